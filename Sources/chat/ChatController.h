@@ -69,6 +69,9 @@ public:
     ChatController(ApplicationCore &core, ModelsController &models, LocalModelsController &localModels,
                    ChatDeveloperWorkspace developer, Dependencies dependencies, QObject *parent = nullptr);
     ~ChatController() override;
+    // The developer workspace is made after the chat, on a reference to it, and hands its table here
+    // as it is made.
+    void setDeveloperWorkspace(ChatDeveloperWorkspace developer) { m_developer = std::move(developer); }
 
     // The core it was given: the chat's screens switch screens through it.
     Q_PROPERTY(ApplicationCore *core READ core CONSTANT)
@@ -444,6 +447,6 @@ private:
     ApplicationCore &m_core;
     ModelsController &m_models;
     LocalModelsController &m_localModels;
-    const ChatDeveloperWorkspace m_developer;
+    ChatDeveloperWorkspace m_developer;
     const Dependencies m_dependencies;
 };

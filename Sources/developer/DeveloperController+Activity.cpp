@@ -1,5 +1,6 @@
 #include "developer/DeveloperController.h"
 
+#include "chat/ChatController.h"
 #include "engine/InstallerEngine.h"
 #include "goals/GoalControllerResourceLocator.h"
 #include "platform/Environment.h"
@@ -41,7 +42,7 @@ void DeveloperController::beginDeveloperActivity(const QUuid &requestID, const Q
 
 void DeveloperController::updateDeveloperActivityPhase(const QString &phase, const QUuid &requestID)
 {
-    if (m_dependencies.activeChatRequestID() == requestID)
+    if (m_chat.activeChatRequestID == requestID)
         setDeveloperActivityPhase(phase);
 }
 
@@ -93,7 +94,7 @@ void DeveloperController::startDeveloperActivityMonitor(const QString &sessionID
         return found;
     });
     WorkerCall::whenAnswered(this, start, [this, generation, requestID](const Start &found) {
-        if (generation != m_developerActivityGeneration || m_dependencies.activeChatRequestID() != requestID)
+        if (generation != m_developerActivityGeneration || m_chat.activeChatRequestID != requestID)
             return;
         if (!found.path) {
             setDeveloperActivityPhase(developerActivityUnavailable);
@@ -150,7 +151,7 @@ bool DeveloperController::publishDeveloperActivityEvents(const QList<DeveloperAc
             setDeveloperActivityEvents(events);
         return true;
     }
-    if (m_dependencies.activeChatRequestID() != requestID)
+    if (m_chat.activeChatRequestID != requestID)
         return false;
     if (events == m_developerActivityEvents)
         return true;
@@ -189,7 +190,7 @@ void DeveloperController::startSQLiteDeveloperActivityMonitor(const QString &ses
         return found;
     });
     WorkerCall::whenAnswered(this, launch, [this, generation, requestID](const DeveloperActivityLaunch &found) {
-        if (generation != m_developerActivityGeneration || m_dependencies.activeChatRequestID() != requestID || !found.agentID
+        if (generation != m_developerActivityGeneration || m_chat.activeChatRequestID != requestID || !found.agentID
             || !found.scriptPath)
             return;
         if (!found.options) {
@@ -224,7 +225,7 @@ void DeveloperController::startSQLiteDeveloperActivityMonitor(const QString &ses
                                        });
         WorkerCall::whenAnswered(this, ended, [this, generation, requestID](DeveloperActivityScript::Run::Outcome outcome) {
             using Outcome = DeveloperActivityScript::Run::Outcome;
-            if (generation != m_developerActivityGeneration || m_dependencies.activeChatRequestID() != requestID)
+            if (generation != m_developerActivityGeneration || m_chat.activeChatRequestID != requestID)
                 return;
             m_developerActivityScript.reset();
             if (outcome == Outcome::LaunchFailed || outcome == Outcome::ReadFailed)
@@ -237,14 +238,18 @@ void DeveloperController::continueDeveloperAfterTimeout(const ChatMessage &messa
 {
     if (m_core.chatTurnIsRunning())
         return;
-    m_dependencies.setDeveloperImagePath({});
+    m_chat.setDeveloperImagePath({});
     ensureDeveloperChatSession();
-    const bool taken = m_dependencies.sendDeveloperRequest(
-        activeDeveloperChatSessionID(),
+    // The chat's pipeline took the request when a new one runs.
+    const std::optional<QUuid> before = m_chat.activeChatRequestID;
+    m_chat.sendChatMessage(
+        activeDeveloperChatSessionID(), true,
         QStringLiteral("Continue the previous Developer task from the current workspace state. Inspect the "
                                    "files and generated assets that already exist before changing anything. Preserve "
                                    "completed work, finish only what remains, and do not repeat successful external API "
-                       "calls or recreate existing paid assets."));
+                       "calls or recreate existing paid assets."),
+        QString(), false);
+    const bool taken = m_chat.activeChatRequestID && m_chat.activeChatRequestID != before;
     // The pipeline may refuse (maintenance, another long action, a mode switch): the card stays,
     // the only way on. Once it has taken the request the card goes.
     if (!taken)

@@ -1,5 +1,6 @@
 #include "developer/DeveloperController.h"
 
+#include "chat/ChatController.h"
 #include "developer/DeveloperProjectFolder.h"
 #include "developer/DeveloperRequestContext.h"
 
@@ -8,13 +9,13 @@
 void DeveloperController::updateDeveloperChatSession(const std::function<void(ChatSession &)> &change)
 {
     ensureDeveloperChatSession();
-    m_dependencies.changeChatSession(activeDeveloperChatSessionID(), change);
+    m_chat.changeChatSession(activeDeveloperChatSessionID(), change);
 }
 
 void DeveloperController::attachDeveloperImage(const QString &path)
 {
     if (!path.isEmpty())
-        m_dependencies.setDeveloperImagePath(path);
+        m_chat.setDeveloperImagePath(path);
 }
 
 QString DeveloperController::developerGitContext() const

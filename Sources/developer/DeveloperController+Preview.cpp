@@ -1,5 +1,6 @@
 #include "developer/DeveloperController.h"
 
+#include "chat/ChatController.h"
 #include "developer/DeveloperPreviewScaffold.h"
 #include "engine/InstallerEngine.h"
 #include "platform/DefaultBrowser.h"
@@ -41,13 +42,13 @@ void DeveloperController::developerRunPreview(bool updatePrompt)
     if (!DeveloperPreviewScaffold::createDeveloperPreviewScaffold(folder, m_developerProjectName, error)) {
         setDeveloperPreviewStatus(QStringLiteral("Could not prepare preview project: ") + error);
         if (updatePrompt)
-            m_dependencies.setDeveloperInput(QStringLiteral("Create or fix a runnable web preview for ") + folder
+            m_chat.setDeveloperInput(QStringLiteral("Create or fix a runnable web preview for ") + folder
                               + QStringLiteral(". Add package.json scripts if needed, then report the preview URL."));
         return;
     }
     if (!hadPackage) {
         setDeveloperPreviewStatus(QStringLiteral("Created a runnable preview project..."));
-        m_dependencies.appendChatSystemMessageOnce(QStringLiteral("Created a minimal web app scaffold so Preview can run."));
+        m_chat.appendChatSystemMessageOnce(QStringLiteral("Created a minimal web app scaffold so Preview can run."));
     }
 
     if (std::shared_ptr<DeveloperPreviewServer> server =
@@ -60,7 +61,7 @@ void DeveloperController::developerRunPreview(bool updatePrompt)
         setDeveloperPreviewStatus(QStringLiteral("Preview failed: ") + error);
     }
     if (updatePrompt)
-        m_dependencies.setDeveloperInput(QStringLiteral("Start or verify the local preview for ") + folder
+        m_chat.setDeveloperInput(QStringLiteral("Start or verify the local preview for ") + folder
                           + QStringLiteral(". If a dev server is needed, use the existing project scripts and "
                                            "report the local URL."));
 }
@@ -100,5 +101,5 @@ void DeveloperController::developerOpenExternalPreview()
 void DeveloperController::developerCopyPreviewURL()
 {
     m_core.copyText(m_developerPreviewURL);
-    m_dependencies.appendChatSystemMessageOnce(QStringLiteral("Preview URL copied."));
+    m_chat.appendChatSystemMessageOnce(QStringLiteral("Preview URL copied."));
 }

@@ -1,8 +1,11 @@
 #include "developer/DeveloperController.h"
 
+#include "chat/ChatController.h"
 #include "developer/DeveloperProjectFolder.h"
 #include "developer/DeveloperProjectNaming.h"
 #include "developer/DeveloperProjectStore.h"
+#include "modelchoice/LocalModelsController.h"
+#include "modelchoice/ModelsController.h"
 #include "platform/FileSystem.h"
 #include "platform/UserCharacters.h"
 
@@ -60,10 +63,10 @@ void DeveloperController::prepareDeveloperWorkspace()
             setDeveloperProjectPath(target);
     }
     const DeveloperWorkspaceRefreshers &refresh = developerWorkspaceRefreshers;
-    callDeveloperRefresher(refresh.chatInfo, m_dependencies.refreshChatInfo);
-    callDeveloperRefresher(refresh.localModels, m_dependencies.refreshLocalModels);
-    callDeveloperRefresher(refresh.cloudModels, m_dependencies.refreshCloudModels);
-    callDeveloperRefresher(refresh.reconcileModel, m_dependencies.reconcileChatModel);
+    callDeveloperRefresher(refresh.chatInfo, [this] { m_models.refreshOpenClawChatInfo(); });
+    callDeveloperRefresher(refresh.localModels, [this] { m_localModels.refreshLocalLMStudioModels(); });
+    callDeveloperRefresher(refresh.cloudModels, [this] { m_models.refreshOpenRouterModels(); });
+    callDeveloperRefresher(refresh.reconcileModel, [this] { m_models.reconcileSelectedChatModelForCurrentMode(); });
     callDeveloperRefresher(refresh.gitStatus, [this] { refreshDeveloperGitStatus(); });
 }
 
@@ -136,7 +139,7 @@ void DeveloperController::developerNewApp()
     m_core.ensureRecordsRestored();
     developerStopPreview();
     const ChatSession session = ChatSession::developerFresh();
-    m_dependencies.prependChatSession(session);
+    prependChatSession(session);
     setSelectedDeveloperChatSessionID(session.id);
 
     const QString previousName = m_developerProjectName;
@@ -148,7 +151,7 @@ void DeveloperController::developerNewApp()
         return;
     }
     rememberDeveloperProject(m_developerProjectName, m_developerProjectPath);
-    m_dependencies.setDeveloperInput(QStringLiteral("Create a new web app named ") + m_developerProjectName + QStringLiteral(" in ")
+    m_chat.setDeveloperInput(QStringLiteral("Create a new web app named ") + m_developerProjectName + QStringLiteral(" in ")
                       + m_developerProjectPath
                       + QStringLiteral(". Set up a minimal runnable project, then tell me how to preview it locally "
                                        "inside Quillmere."));
@@ -181,7 +184,7 @@ void DeveloperController::developerChooseFolder(const QString &folder)
     setDeveloperPreviewRefreshID(QUuid::createUuid());
     setDeveloperActiveTab(QStringLiteral("preview"));
     setDeveloperPreviewStatus(QStringLiteral("App opened. Run preview to load it."));
-    m_dependencies.setDeveloperInput(QStringLiteral("Use this project folder as context: ") + path
+    m_chat.setDeveloperInput(QStringLiteral("Use this project folder as context: ") + path
                       + QStringLiteral(". Inspect it and suggest the next development step."));
     callDeveloperRefresher(developerWorkspaceRefreshers.gitStatus, [this] { refreshDeveloperGitStatus(); });
 }

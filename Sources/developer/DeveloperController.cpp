@@ -1,51 +1,61 @@
 #include "developer/DeveloperController.h"
 
+#include "chat/ChatController.h"
 #include "developer/DeveloperProjectStore.h"
+#include "modelchoice/ModelsController.h"
 #include "platform/Preferences.h"
 
 #include <QtCore/QDir>
 
-DeveloperController::DeveloperController(ApplicationCore &core, Dependencies dependencies, QObject *parent)
+DeveloperController::DeveloperController(ApplicationCore &core, ChatController &chat, ModelsController &models,
+                                         LocalModelsController &localModels, Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_developerProjectPath(QDir::homePath() + QStringLiteral("/.openclaw/workspace"))
     , m_core(core)
+    , m_chat(chat)
+    , m_models(models)
+    , m_localModels(localModels)
     , m_dependencies(std::move(dependencies))
 {
+    m_chat.setDeveloperWorkspace(chatWorkspace());
+    // The workspace's picker and send button show the model choice's chat model.
+    connect(&m_models, &ModelsController::selectedChatModelChanged, this, &DeveloperController::selectedChatModelChanged);
 }
-
-// The model choice's values, through the dependencies; a workspace made without them (in tests) shows none.
 
 QString DeveloperController::selectedChatModel() const
 {
-    return m_dependencies.selectedChatModel ? m_dependencies.selectedChatModel() : QString();
+    return m_models.selectedChatModel();
 }
 
 QString DeveloperController::chatModelLabel() const
 {
-    return m_dependencies.chatModelLabel ? m_dependencies.chatModelLabel() : QString();
+    return m_models.openClawChatModelLabel();
 }
 
 QList<OpenRouterModel> DeveloperController::availableChatModels() const
 {
-    return m_dependencies.availableChatModels ? m_dependencies.availableChatModels() : QList<OpenRouterModel>();
+    return m_models.availableChatModels();
 }
 
 void DeveloperController::selectChatModel(const QString &modelID)
 {
-    if (m_dependencies.selectChatModel)
-        m_dependencies.selectChatModel(modelID);
+    m_models.setSelectedChatModel(modelID);
 }
 
 void DeveloperController::applyChatModel(bool developer)
 {
-    if (m_dependencies.applyChatModel)
-        m_dependencies.applyChatModel(developer);
+    m_models.handleChatModelSelectionChanged(developer);
 }
 
 void DeveloperController::reconcileChatModel()
 {
-    if (m_dependencies.reconcileChatModel)
-        m_dependencies.reconcileChatModel();
+    m_models.reconcileSelectedChatModelForCurrentMode();
+}
+
+void DeveloperController::prependChatSession(const ChatSession &session)
+{
+    m_chat.setChatSessions(QList<ChatSession>{session} + m_chat.chatSessions());
+    m_chat.persistChatSessions();
 }
 
 void DeveloperController::copyToClipboard(const QString &text)
@@ -78,7 +88,7 @@ ChatDeveloperWorkspace DeveloperController::chatWorkspace()
 
 QString DeveloperController::activeDeveloperChatSessionID() const
 {
-    const QList<ChatSession> sessions = m_dependencies.chatSessions();
+    const QList<ChatSession> sessions = m_chat.chatSessions();
     if (!m_selectedDeveloperChatSessionID.isEmpty())
         for (const ChatSession &session : sessions)
             if (session.id == m_selectedDeveloperChatSessionID)
@@ -100,14 +110,14 @@ void DeveloperController::ensureDeveloperChatSession()
         return;
     }
     const ChatSession session = ChatSession::developerFresh();
-    m_dependencies.prependChatSession(session);
+    prependChatSession(session);
     setSelectedDeveloperChatSessionID(session.id);
 }
 
 QList<ChatMessage> DeveloperController::developerChatMessages() const
 {
     const QString active = activeDeveloperChatSessionID();
-    for (const ChatSession &session : m_dependencies.chatSessions())
+    for (const ChatSession &session : m_chat.chatSessions())
         if (session.id == active)
             return session.messages;
     return {};
@@ -116,7 +126,7 @@ QList<ChatMessage> DeveloperController::developerChatMessages() const
 void DeveloperController::setDeveloperChatMessages(const QList<ChatMessage> &messages)
 {
     ensureDeveloperChatSession();
-    m_dependencies.changeChatSession(activeDeveloperChatSessionID(), [messages](ChatSession &session) { session.messages = messages; });
+    m_chat.changeChatSession(activeDeveloperChatSessionID(), [messages](ChatSession &session) { session.messages = messages; });
 }
 
 // Each stored preference is written back by its field's observer; the state object restores them.

@@ -26,59 +26,36 @@
 #include <memory>
 #include <optional>
 
+class ChatController;
+class LocalModelsController;
+class ModelsController;
+
 // The developer workspace: the projects and the current project's folder, its git state and
 // GitHub, the preview server, the live activity of a request and what a request carries. A
 // developer request is a chat turn: the sessions, the composer and the turn are the chat's, which
-// the workspace reaches through its dependencies.
+// the workspace is handed when made.
 class DeveloperController : public QObject
 {
     Q_OBJECT
 
 public:
-    // What the workspace reads and starts of the chat and the model choice, which it does not own.
+    // What the workspace reaches of the application above it.
     struct Dependencies
     {
-        // The chat's sessions, the developer sessions among them.
-        std::function<QList<ChatSession>()> chatSessions;
-        // Puts a new session first in the chat's list and stores the list.
-        std::function<void(const ChatSession &session)> prependChatSession;
-        // Edits a session of the chat's list in place, then dates and stores it.
-        std::function<void(const QString &sessionID, const std::function<void(ChatSession &)> &change)> changeChatSession;
-        // The developer composer's text and image, which the chat sends.
-        std::function<void(const QString &text)> setDeveloperInput;
-        std::function<void(const QString &path)> setDeveloperImagePath;
-        // The chat request running now, if any; the activity follows only that one.
-        std::function<std::optional<QUuid>()> activeChatRequestID;
-        // Sends the text as a developer request in the session; true when the chat's pipeline took
-        // it (it may refuse: maintenance, another long action, a mode switch).
-        std::function<bool(const QString &sessionID, const QString &text)> sendDeveloperRequest;
-        // Adds a system line to the chat unless the last message already says it.
-        std::function<void(const QString &text)> appendChatSystemMessageOnce;
-        // What each showing of the workspace refreshes of the chat and the model choice.
-        std::function<void()> refreshChatInfo;
-        std::function<void()> refreshLocalModels;
-        std::function<void()> refreshCloudModels;
-        std::function<void()> reconcileChatModel;
-        // The chat model the workspace's picker shows and sends with (the model choice's), its
-        // label, and the models the picker offers; `selectedChatModelChanged` tells a change.
-        std::function<QString()> selectedChatModel;
-        std::function<QString()> chatModelLabel;
-        std::function<QList<OpenRouterModel>()> availableChatModels;
-        // A pick in the workspace's picker: the model becomes the selected one, then is applied
-        // (`developer`: its notes go into the developer transcript).
-        std::function<void(const QString &modelID)> selectChatModel;
-        std::function<void(bool developer)> applyChatModel;
     };
 
-    // The project folder starts as the bare default workspace (home + "/.openclaw/workspace").
-    DeveloperController(ApplicationCore &core, Dependencies dependencies, QObject *parent = nullptr);
+    // The project folder starts as the bare default workspace (home + "/.openclaw/workspace"). The
+    // chat, the model choice and the local models are read and called directly; the chat is handed
+    // the workspace's table here.
+    DeveloperController(ApplicationCore &core, ChatController &chat, ModelsController &models,
+                        LocalModelsController &localModels, Dependencies dependencies, QObject *parent = nullptr);
 
     // What it was given: the workspace's screens switch screens and follow the current model
     // through the core.
     ApplicationCore *core() const { return &m_core; }
     // The objects a screen that follows the workspace connects to beside it.
     QList<QObject *> neighbours() const { return {&m_core}; }
-    // The model choice's values the workspace's screens show, read through the dependencies.
+    // The model choice's values the workspace's screens show.
     QString selectedChatModel() const;
     QString chatModelLabel() const;
     QList<OpenRouterModel> availableChatModels() const;
@@ -88,7 +65,7 @@ public:
     void copyToClipboard(const QString &text);
 
 Q_SIGNALS:
-    // The model choice's chat model changed; the root forwards it.
+    // The model choice's chat model changed.
     void selectedChatModelChanged();
 
 public:
@@ -158,8 +135,8 @@ public:
     // Removes the candidate and every record of its folder from the list; no file is touched.
     Q_INVOKABLE void deletePendingDeveloperProject();
 
-    // What the preparation refreshes; an empty one calls the dependency (the git status: this
-    // object's own refresh). Tests record the order with them.
+    // What the preparation refreshes; an empty one calls the model choice's or the local models' own
+    // (the git status: this object's own refresh). Tests record the order with them.
     struct DeveloperWorkspaceRefreshers
     {
         std::function<void()> chatInfo;
@@ -270,7 +247,12 @@ private:
     void storeDeveloperProjectsPanelVisible();
     void storeDeveloperFreshContext();
     void callDeveloperRefresher(const std::function<void()> &replacement, const std::function<void()> &own);
+    // Puts a new session first in the chat's list and stores the list.
+    void prependChatSession(const ChatSession &session);
 
     ApplicationCore &m_core;
+    ChatController &m_chat;
+    ModelsController &m_models;
+    LocalModelsController &m_localModels;
     Dependencies m_dependencies;
 };

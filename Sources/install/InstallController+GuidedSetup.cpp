@@ -2,6 +2,7 @@
 
 #include "core/ApplicationCore.h"
 #include "install/GuidedSetupRun.h"
+#include "modelchoice/LocalModelsController.h"
 
 #include <QtCore/QThreadPool>
 
@@ -20,15 +21,15 @@ bool InstallController::guidedSetupLocalRuntimeIsReady(const GuidedSetupPlan &pl
 std::optional<InstallController::GuidedSetupPlan> InstallController::guidedSetupPlan()
 {
     GuidedSetupPlan plan;
-    plan.requiresLMStudio = m_dependencies.localInference();
+    plan.requiresLMStudio = (m_models.inferenceMode() == ModelsController::InferenceMode::Local);
     if (!plan.requiresLMStudio) {
-        plan.modelIdentifier = m_dependencies.effectiveModelIdentifier();
+        plan.modelIdentifier = m_models.effectiveModelIdentifier();
         return plan;
     }
-    const QString selected = m_dependencies.selectedModel().trimmed();
-    const QString key = selected.isEmpty() ? m_dependencies.recommendation().trimmed() : selected;
-    const QMap<QString, QString> queries = m_dependencies.modelQueries();
-    const QMap<QString, QString> providerIds = m_dependencies.localProviderModelIds();
+    const QString selected = m_localModels.selectedModel().trimmed();
+    const QString key = selected.isEmpty() ? m_localModels.recommendation().trimmed() : selected;
+    const QMap<QString, QString> queries = m_localModels.modelQueries();
+    const QMap<QString, QString> providerIds = m_localModels.localProviderModelIds();
     const QString query = queries.value(key).trimmed();
     const QString providerId = providerIds.value(key).trimmed();
     if (key.isEmpty() || query.isEmpty() || providerId.isEmpty())
@@ -64,13 +65,13 @@ void InstallController::runOpenClawGuidedSetup()
     inputs.plan = *plan;
     // The options screen promises a token for a gateway that has none: a fresh one goes to the
     // writer, which keeps any token or password the configuration already holds.
-    const QString gatewayToken = m_dependencies.gatewayToken();
+    const QString gatewayToken = m_models.gatewayToken();
     inputs.gatewayToken = gatewayToken.isEmpty() ? InstallerEngine::freshGatewayToken() : gatewayToken;
-    inputs.authProvider = m_dependencies.effectiveAuthProvider();
+    inputs.authProvider = m_models.effectiveAuthProvider();
     // The local path never reads the key.
     if (!plan->requiresLMStudio)
-        inputs.providerKey = m_dependencies.requiredProviderKey().trimmed();
-    inputs.lmStudioPlaceholderKey = m_dependencies.lmStudioPlaceholderKey();
+        inputs.providerKey = m_models.requiredProviderKey().trimmed();
+    inputs.lmStudioPlaceholderKey = QString::fromLatin1(LocalModelsController::lmStudioPlaceholderKey);
     std::shared_ptr<GuidedSetupActions> actions =
         guidedSetupActions ? guidedSetupActions : std::make_shared<EngineGuidedSetupActions>(engine);
     auto run = std::make_shared<GuidedSetupRun>(this, std::move(actions), std::move(inputs));

@@ -2,6 +2,7 @@
 
 #include "core/ViewModelUtilities.h"
 #include "engine/InstallerEngine.h"
+#include "modelchoice/LocalModelsController.h"
 #include "platform/WorkerCall.h"
 
 #include <QtCore/QThreadPool>
@@ -81,9 +82,9 @@ void InstallController::refreshSidebarDetails()
 
 void InstallController::copyMachineDetails()
 {
-    QString text = QStringLiteral("Machine\n") + m_dependencies.chip() + QLatin1Char('\n') + m_dependencies.ram();
+    QString text = QStringLiteral("Machine\n") + m_localModels.chip() + QLatin1Char('\n') + m_localModels.ram();
     if (!m_machineDetails.isEmpty())
         text += QStringLiteral("\n\n") + m_machineDetails;
     m_core.copyText(text);
-    m_dependencies.publishModeSwitchStatus(QStringLiteral("Machine info copied"), true);
+    m_models.publishModeSwitchStatus(QStringLiteral("Machine info copied"), true);
 }

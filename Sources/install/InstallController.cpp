@@ -2,13 +2,17 @@
 
 #include "core/ApplicationCore.h"
 #include "install/InstallSettings.h"
+#include "modelchoice/LocalModelsController.h"
 
 // The options' validation and the overall progress of the install steps.
 
-InstallController::InstallController(ApplicationCore &core, UpdatesController &updates, Dependencies dependencies,
-                                     QObject *parent)
+InstallController::InstallController(ApplicationCore &core, ModelsController &models,
+                                     LocalModelsController &localModels, UpdatesController &updates,
+                                     Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_core(core)
+    , m_models(models)
+    , m_localModels(localModels)
     , m_updates(updates)
     , m_dependencies(std::move(dependencies))
     , engine(core.engine)
@@ -18,17 +22,17 @@ InstallController::InstallController(ApplicationCore &core, UpdatesController &u
 QStringList InstallController::setupValidationErrors() const
 {
     QStringList errors;
-    const bool cloudLike = m_dependencies.cloudLikeInference();
-    if (cloudLike && !m_dependencies.openAIOAuth() && !m_dependencies.customProvider()
-        && m_dependencies.requiredProviderKey().isEmpty())
-        errors.append(QStringLiteral("Add API key for ") + m_dependencies.providerName());
+    const bool cloudLike = m_models.isCloudLikeInferenceMode();
+    if (cloudLike && !m_models.isOpenAIOAuthMode() && !(m_models.selectedProvider() == ModelsController::AIProvider::Custom)
+        && m_models.requiredProviderKey().isEmpty())
+        errors.append(QStringLiteral("Add API key for ") + ModelsController::rawValue(m_models.selectedProvider()));
     // Not trimmed: a name of blanks falls back to the recommendation when the run starts.
-    if (m_dependencies.localInference() && m_dependencies.selectedModel().isEmpty())
+    if ((m_models.inferenceMode() == ModelsController::InferenceMode::Local) && m_localModels.selectedModel().isEmpty())
         errors.append(QStringLiteral("Select a local model"));
-    if (cloudLike && m_dependencies.openRouterProvider()) {
-        if (m_dependencies.selectedOpenRouterModel().trimmed().isEmpty())
+    if (cloudLike && (m_models.selectedProvider() == ModelsController::AIProvider::OpenRouter)) {
+        if (m_models.selectedOpenRouterModel().trimmed().isEmpty())
             errors.append(QStringLiteral("Select an OpenRouter model"));
-        const QString key = m_dependencies.openRouterApiKey().trimmed();
+        const QString key = m_models.openRouterApiKey().trimmed();
         const QString prefix = InstallSettings::openRouterKeyPrefix();
         if (!key.startsWith(prefix))
             errors.append(QStringLiteral("OpenRouter key should start with '") + prefix + QStringLiteral("'"));

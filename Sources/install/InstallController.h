@@ -23,67 +23,32 @@
 #include <optional>
 
 class ApplicationCore;
+class LocalModelsController;
 class UpdatesController;
 
 // The guided install: the machine details, the install steps' statuses, the options' validation,
 // the step runners, the Homebrew and Node consents, the guided setup run, the install screens'
 // services and the uninstall centre. The versions it probes are published by the updates
-// controller; what it reads and writes of the model choice, the credentials and the gateway token,
-// which other features hold, comes through its dependencies.
+// controller; the model choice and the local models it reads and writes directly; the gateway
+// token, which the application holds, comes through its dependencies.
 class InstallController : public QObject
 {
     Q_OBJECT
 
 public:
-    // What the options' checks, the guided run and the machine details need of other features.
+    // What the guided install reaches of the application above it.
     struct Dependencies
     {
-        // The backend and provider the options chose.
-        std::function<bool()> localInference;     // the local LLM backend
-        std::function<bool()> cloudLikeInference; // a cloud backend, by key or by sign-in
-        std::function<bool()> openAIOAuth;        // OpenAI reached by signing in
-        std::function<QString()> providerName;    // as the pickers show it
-        std::function<bool()> customProvider;
-        std::function<bool()> openRouterProvider;
-        // The key the chosen provider needs; empty when none is stored.
-        std::function<QString()> requiredProviderKey;
-        std::function<QString()> selectedOpenRouterModel;
-        std::function<QString()> openRouterApiKey;
-        // The local model chosen, the one recommended for this machine, and the catalog's download
-        // queries and provider ids by model.
-        std::function<QString()> selectedModel;
-        std::function<QString()> recommendation;
-        std::function<QMap<QString, QString>()> modelQueries;
-        std::function<QMap<QString, QString>()> localProviderModelIds;
-        // The model id and provider a cloud run writes into OpenClaw's configuration.
-        std::function<QString()> effectiveModelIdentifier;
-        std::function<QString()> effectiveAuthProvider;
-        // The key LM Studio's provider is configured with (its server checks none).
-        std::function<QString()> lmStudioPlaceholderKey;
-        // Whether an OpenClaw setup is already there, which a run that found or installed the
-        // tool sets.
-        std::function<void(bool present)> setHasExistingOpenClawSetup;
-        // The chat starts on the model a successful run configured.
-        std::function<void(const QString &model)> setSelectedChatModel;
-        // The gateway token: the one known now, a probe of the configuration's on a worker, applying
-        // that probe's answer, and reading it again from the configuration.
-        std::function<QString()> gatewayToken;
+        // The gateway token's probe of the configuration on a worker, applying its answer, and reading
+        // it again: the application's start-up probes, which run before any feature, read it.
         std::function<QFuture<std::optional<QString>>()> startGatewayTokenProbe;
         std::function<void(const std::optional<QString> &token)> applyGatewayToken;
         std::function<void()> loadTokenFromConfig;
-        // The machine's chip and memory, as the hardware check named them.
-        std::function<QString()> chip;
-        std::function<QString()> ram;
-        // Says how the last quick action ended, where the backend switch says it.
-        std::function<void(const QString &status, bool succeeded)> publishModeSwitchStatus;
-        // What the options screen asks of the model choice: the backend the user picked (with the
-        // switch and its status that picking one makes), and the chosen provider's key page.
-        std::function<void(ModelsController::InferenceMode mode)> selectInferenceMode;
-        std::function<void()> openProviderURL;
     };
 
-    InstallController(ApplicationCore &core, UpdatesController &updates, Dependencies dependencies,
-                      QObject *parent = nullptr);
+    // The model choice, the local models and the updates are read and called directly.
+    InstallController(ApplicationCore &core, ModelsController &models, LocalModelsController &localModels,
+                      UpdatesController &updates, Dependencies dependencies, QObject *parent = nullptr);
 
     // The core it was given: the guided run logs and navigates through it.
     ApplicationCore *core() const { return &m_core; }
@@ -204,16 +169,16 @@ private:
     std::optional<GuidedSetupPlan> guidedSetupPlan();
     // What the guided run writes of other features as it ends, on the main thread.
     friend class GuidedSetupRun;
-    void setHasExistingOpenClawSetup(bool present) { m_dependencies.setHasExistingOpenClawSetup(present); }
-    void setSelectedChatModel(const QString &model) { m_dependencies.setSelectedChatModel(model); }
+    void setHasExistingOpenClawSetup(bool present) { m_models.setHasExistingOpenClawSetup(present); }
+    void setSelectedChatModel(const QString &model) { m_models.setSelectedChatModel(model); }
     void loadTokenFromConfig() { m_dependencies.loadTokenFromConfig(); }
 
 public:
     // --- The install screens' services
     // The options screen's backend choice and its "Fix first issue" link, which the model choice
     // carries out.
-    void selectInferenceMode(ModelsController::InferenceMode mode) { m_dependencies.selectInferenceMode(mode); }
-    void openProviderURL() { m_dependencies.openProviderURL(); }
+    void selectInferenceMode(ModelsController::InferenceMode mode) { m_models.selectInferenceModeFromUser(mode); }
+    void openProviderURL() { m_models.openProviderURL(); }
     // The four component versions one probe reads, in probe order.
     struct InstalledVersions
     {
@@ -304,6 +269,8 @@ private:
     QStringList m_uninstallLMStudioFiles;
 
     ApplicationCore &m_core;
+    ModelsController &m_models;
+    LocalModelsController &m_localModels;
     UpdatesController &m_updates;
     const Dependencies m_dependencies;
     const std::shared_ptr<InstallerEngine> engine;

@@ -38,10 +38,11 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
     , m_cron(new CronController(*m_core, *m_agents, *m_channels, this))
     , m_board(new BoardController(*m_core, *m_agents, *m_channels, *m_cron, this))
     , m_updates(new UpdatesController(*m_core, *m_models, updatesDependencies(), this))
-    , m_developer(new DeveloperController(*m_core, developerDependencies(), this))
-    , m_chat(new ChatController(*m_core, *m_models, *m_localModels, m_developer->chatWorkspace(), chatDependencies(), this))
-    , m_goals(new GoalsController(*m_core, goalsDependencies(), this))
-    , m_install(new InstallController(*m_core, *m_updates, installDependencies(), this))
+    // The developer workspace hands the chat its table as it is made.
+    , m_chat(new ChatController(*m_core, *m_models, *m_localModels, ChatDeveloperWorkspace(), chatDependencies(), this))
+    , m_developer(new DeveloperController(*m_core, *m_chat, *m_models, *m_localModels, {}, this))
+    , m_goals(new GoalsController(*m_core, *m_chat, *m_models, *m_localModels, goalsDependencies(), this))
+    , m_install(new InstallController(*m_core, *m_models, *m_localModels, *m_updates, installDependencies(), this))
     , m_home(new HomeController(*m_core, *m_models, *m_chat, *m_skills, *m_channels, *m_cron, *m_updates, homeDependencies(), this))
     , engine(m_core->engine)
     , recoveryService(m_core->recoveryService)
@@ -91,10 +92,7 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
                                  [](const ChannelInfo &channel) { return channel.isActive(); }));
     };
 
-    // The Goals screen follows the goals controller: the chat model and the readiness's inputs
-    // beyond the model choice controllers reach it there.
-    connect(m_models, &ModelsController::selectedChatModelChanged, m_goals, &GoalsController::selectedChatModelChanged);
-    connect(m_core, &ApplicationCore::currentModelChanged, m_goals, &GoalsController::readinessInputsChanged);
+    // The readiness reads the install screen's OpenClaw row, which sits above the goals controller.
     connect(m_install, &InstallController::statusOpenClawChanged, m_goals, &GoalsController::readinessInputsChanged);
 
     // The transcripts' recovery cards read the developer workspace's session through the chat.
@@ -102,8 +100,6 @@ InstallerViewModel::InstallerViewModel(const QStringList &arguments, QObject *pa
             &ChatController::developerChatSessionChanged);
 
     // Whether a model switch blocks the update actions is read on the Updates screen.
-    // The developer workspace's picker and send button show the model choice's chat model.
-    connect(m_models, &ModelsController::selectedChatModelChanged, m_developer, &DeveloperController::selectedChatModelChanged);
 
     // The window opens on the screen the start-up sequence will choose, so that its first frame
     // builds that screen alone rather than the first-run guide it would replace at once.
@@ -189,106 +185,17 @@ UpdatesController::Dependencies InstallerViewModel::updatesDependencies()
 
 GoalsController::Dependencies InstallerViewModel::goalsDependencies()
 {
-    using Goals = GoalsController;
-    Goals::Dependencies dependencies;
-    dependencies.inferenceMode = [this] { return m_models->inferenceMode(); };
-    dependencies.inferenceModeName = [this] { return rawValue(m_models->inferenceMode()); };
-    dependencies.selectedChatModel = [this] { return m_models->selectedChatModel(); };
-    dependencies.selectedOpenRouterModel = [this] { return m_models->selectedOpenRouterModel(); };
-    dependencies.selectedOAuthModelIdentifier = [this] { return m_models->selectedOAuthModelIdentifier(); };
-    dependencies.selectedLocalLMStudioModel = [this] { return m_localModels->selectedLocalLMStudioModel(); };
-    dependencies.setSelectedChatModel = [this](const QString &model) { m_models->setSelectedChatModel(model); };
-    dependencies.availableChatModels = [this] { return m_models->availableChatModels(); };
-    dependencies.applySelectedChatModel = [this] { m_models->handleChatModelSelectionChanged(false); };
-    dependencies.setSelectedLocalLMStudioModel = [this](const QString &model) { m_localModels->setSelectedLocalLMStudioModel(model); };
-    dependencies.activeLocalLMStudioModel = [this] { return m_localModels->activeLocalLMStudioModel(); };
-    dependencies.activeLocalLMStudioContext = [this] { return m_localModels->activeLocalLMStudioContext(); };
-    dependencies.reasoningRecommendations = [this] {
-        const QList<LocalModelRecommendation> ranked = m_localModels->recommendedLocalModels(LocalModelWorkload::Reasoning);
-        QList<Goals::LocalModelRecommendation> recommendations;
-        recommendations.reserve(ranked.size());
-        for (const LocalModelRecommendation &recommendation : ranked)
-            recommendations.append({recommendation.model, recommendation.match});
-        return recommendations;
-    };
-    dependencies.installedLocalModelID = [this](const LocalModelCandidate &candidate) {
-        return m_localModels->installedLocalModelID(candidate);
-    };
-    dependencies.hasExistingOpenClawSetup = [this] { return m_models->hasExistingOpenClawSetup(); };
+    GoalsController::Dependencies dependencies;
     dependencies.statusOpenClaw = [this] { return m_install->statusOpenClaw(); };
-    dependencies.cloudProviderAuthConfigured = [this] { return m_models->cloudProviderAuthConfigured(); };
-    dependencies.openRouterKeyVerified = [this] { return m_models->openRouterKeyVerified(); };
-    dependencies.openRouterApiKey = [this] { return m_models->openRouterApiKey(); };
-    dependencies.setLocalChatResponseMode = [this] { m_models->setSelectedChatResponseMode(ChatResponseMode::Local); };
-    dependencies.setCloudChatResponseMode = [this] { m_models->setSelectedChatResponseMode(ChatResponseMode::Cloud); };
-    dependencies.showOAuthSetupAssistant = [this] { m_models->setShowOAuthSetupAssistant(true); };
-    dependencies.modelActions = {
-        .selectInferenceModeFromUser = [this](InferenceMode mode) { m_models->selectInferenceModeFromUser(mode); },
-        .prepareCloudModelSelection = [this] { m_models->prepareCloudModelSelection(); },
-        .prepareOAuthModelSelection = [this] { m_models->prepareOAuthModelSelection(); },
-        .refreshLocalLMStudioModels = [this](std::function<void()> then) { m_localModels->refreshLocalLMStudioModels(std::move(then)); },
-        .applyInferenceModeSwitch = [this] { m_models->applyInferenceModeSwitch(); },
-        .selectOrDownloadLocalModel =
-            [this](const Goals::LocalModelRecommendation &recommendation) {
-                m_models->selectOrDownloadLocalModel({recommendation.model, recommendation.match});
-            },
-        .autoSetupLocalLMStudioModelForChat =
-            [this](const QString &modelId) { m_models->autoSetupLocalLMStudioModel(modelId, ModelsController::LocalModelSetupSource::Chat); },
-    };
-    dependencies.chatSessions = [this] { return m_chat->chatSessions(); };
-    dependencies.normalChatSessions = [this] { return m_chat->normalChatSessions(); };
-    dependencies.prependChatSession = [this](const ChatSession &session) {
-        m_chat->setChatSessions(QList<ChatSession>{session} + m_chat->chatSessions());
-        m_chat->persistChatSessions();
-    };
-    dependencies.changeChatSession = [this](const QString &sessionID, const std::function<void(ChatSession &)> &change) {
-        m_chat->changeChatSession(sessionID, change);
-    };
-    dependencies.appendChatMessage = [this](const ChatMessage &message, const QString &sessionID) {
-        m_chat->appendChatMessage(message, sessionID);
-    };
-    dependencies.setSelectedChatSessionID = [this](const QString &sessionID) { m_chat->setSelectedChatSessionID(sessionID); };
-    dependencies.setChatInput = [this](const QString &text) { m_chat->setChatInput(text); };
-    dependencies.setChatStatus = [this](const QString &text) { m_chat->setChatStatus(text); };
-    dependencies.sendHiddenChatMessage = [this](const Goals::GoalChatSend &send) {
-        m_chat->sendChatMessage(send.sessionID, false, send.input, std::nullopt, false, send.runtimeSessionID,
-                        send.agentTimeoutSeconds, send.agentID);
-    };
     return dependencies;
 }
 
 InstallController::Dependencies InstallerViewModel::installDependencies()
 {
     InstallController::Dependencies dependencies;
-    dependencies.localInference = [this] { return m_models->inferenceMode() == InferenceMode::Local; };
-    dependencies.cloudLikeInference = [this] { return m_models->isCloudLikeInferenceMode(); };
-    dependencies.openAIOAuth = [this] { return m_models->isOpenAIOAuthMode(); };
-    dependencies.providerName = [this] { return rawValue(m_models->selectedProvider()); };
-    dependencies.customProvider = [this] { return m_models->selectedProvider() == AIProvider::Custom; };
-    dependencies.openRouterProvider = [this] { return m_models->selectedProvider() == AIProvider::OpenRouter; };
-    dependencies.requiredProviderKey = [this] { return m_models->requiredProviderKey(); };
-    dependencies.selectedOpenRouterModel = [this] { return m_models->selectedOpenRouterModel(); };
-    dependencies.openRouterApiKey = [this] { return m_models->openRouterApiKey(); };
-    dependencies.selectedModel = [this] { return m_localModels->selectedModel(); };
-    dependencies.recommendation = [this] { return m_localModels->recommendation(); };
-    dependencies.modelQueries = [this] { return m_localModels->modelQueries(); };
-    dependencies.localProviderModelIds = [this] { return m_localModels->localProviderModelIds(); };
-    dependencies.effectiveModelIdentifier = [this] { return m_models->effectiveModelIdentifier(); };
-    dependencies.effectiveAuthProvider = [this] { return m_models->effectiveAuthProvider(); };
-    dependencies.lmStudioPlaceholderKey = [] { return QString::fromLatin1(LocalModelsController::lmStudioPlaceholderKey); };
-    dependencies.setHasExistingOpenClawSetup = [this](bool present) { m_models->setHasExistingOpenClawSetup(present); };
-    dependencies.setSelectedChatModel = [this](const QString &model) { m_models->setSelectedChatModel(model); };
-    dependencies.gatewayToken = [this] { return m_models->gatewayToken(); };
     dependencies.startGatewayTokenProbe = [this] { return startGatewayTokenProbe(); };
     dependencies.applyGatewayToken = [this](const std::optional<QString> &token) { applyGatewayToken(token); };
     dependencies.loadTokenFromConfig = [this] { loadTokenFromConfig(); };
-    dependencies.chip = [this] { return m_localModels->chip(); };
-    dependencies.ram = [this] { return m_localModels->ram(); };
-    dependencies.publishModeSwitchStatus = [this](const QString &status, bool succeeded) {
-        m_models->publishModeSwitchStatus(status, succeeded);
-    };
-    dependencies.selectInferenceMode = [this](InferenceMode mode) { m_models->selectInferenceModeFromUser(mode); };
-    dependencies.openProviderURL = [this] { m_models->openProviderURL(); };
     return dependencies;
 }
 

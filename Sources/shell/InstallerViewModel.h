@@ -193,8 +193,8 @@ private:
     CronController *const m_cron;
     BoardController *const m_board;
     UpdatesController *const m_updates;
-    DeveloperController *const m_developer;
     ChatController *const m_chat;
+    DeveloperController *const m_developer;
     GoalsController *const m_goals;
     InstallController *const m_install;
     HomeController *const m_home;
@@ -210,8 +210,6 @@ private:
     void connectAgentNeighbours();
     // What the version check and the update actions start of the install steps and the chat.
     UpdatesController::Dependencies updatesDependencies();
-    // What the developer workspace reads and starts of the chat and the model choice.
-    DeveloperController::Dependencies developerDependencies();
     // What a recovery action needs of the preferences and the desktop.
     RecoveryController::Dependencies recoveryDependencies();
     // What the guided install reads and writes of the model choice, the credentials and the gateway
@@ -247,7 +245,6 @@ public:
     // The core's long-lived services, at hand.
     const std::shared_ptr<InstallerEngine> engine;
     const std::shared_ptr<RecoveryService> recoveryService;
-    std::optional<QFuture<void>> installPollTask;
 
     // Restores what the user stored and reacts to the relaunch flags of a self-update. The
     // arguments are the process's (QCoreApplication::arguments() by default).

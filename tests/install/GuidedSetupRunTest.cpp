@@ -2,6 +2,8 @@
 // its start checks, and what it writes and never writes.
 #include "ScriptedSetupActions.h"
 
+#include "modelchoice/LocalModelsController.h"
+#include "modelchoice/ModelsController.h"
 #include "shell/StateObjectFixture.h"
 #include "updates/UpdatesController.h"
 
@@ -454,32 +456,26 @@ TEST_F(GuidedSetup, ASecondStartWhileRunningDoesNothing)
     EXPECT_EQ(state->install()->guidedSetupStep(), QString()) << "nothing is under way once it ended";
 }
 
-TEST_F(GuidedSetup, AControllerOfItsOwnReachesTheOtherFeaturesThroughItsTableInTheRunsOrder)
+TEST_F(GuidedSetup, AControllerOfItsOwnWritesTheOtherFeaturesInTheRunsOrder)
 {
     // What the run writes of other features, recorded with the fields and the screen it sits between.
     QStringList seen;
-    InstallController::Dependencies dependencies;
-    dependencies.localInference = [] { return false; };
-    dependencies.cloudLikeInference = [] { return true; };
-    dependencies.openAIOAuth = [] { return false; };
-    dependencies.providerName = [] { return QStringLiteral("OpenRouter"); };
-    dependencies.customProvider = [] { return false; };
-    dependencies.openRouterProvider = [] { return true; };
-    dependencies.requiredProviderKey = [] { return cloudKey; };
-    dependencies.selectedOpenRouterModel = [] { return QStringLiteral("openrouter/x/y"); };
-    dependencies.openRouterApiKey = [] { return cloudKey; };
-    dependencies.effectiveModelIdentifier = [] { return QStringLiteral("openrouter/x/y"); };
-    dependencies.effectiveAuthProvider = [] { return QStringLiteral("openrouter"); };
-    dependencies.lmStudioPlaceholderKey = [] { return QStringLiteral("lm-studio"); };
-    dependencies.gatewayToken = [] { return QStringLiteral("gateway-token"); };
-    dependencies.setHasExistingOpenClawSetup = [&seen](bool present) { seen << (present ? u"setup present"_s : u"no setup"_s); };
-    dependencies.loadTokenFromConfig = [&seen] { seen << u"token read"_s; };
-    dependencies.setSelectedChatModel = [&seen](const QString &model) { seen << u"chat model "_s + model; };
     ApplicationCore core(nullptr);
     LocalModelsController localModels(core, {});
     ModelsController models(core, localModels, {});
+    models.setSelectedProvider(ModelsController::AIProvider::OpenRouter);
+    models.setInferenceMode(ModelsController::InferenceMode::Cloud);
+    models.setSelectedOpenRouterModel(QStringLiteral("openrouter/x/y"));
+    models.setOpenRouterApiKey(cloudKey);
+    models.setGatewayToken(QStringLiteral("gateway-token"));
+    QObject::connect(&models, &ModelsController::hasExistingOpenClawSetupChanged,
+                     [&] { seen << (models.hasExistingOpenClawSetup() ? u"setup present"_s : u"no setup"_s); });
+    QObject::connect(&models, &ModelsController::selectedChatModelChanged,
+                     [&] { seen << u"chat model "_s + models.selectedChatModel(); });
+    InstallController::Dependencies dependencies;
+    dependencies.loadTokenFromConfig = [&seen] { seen << u"token read"_s; };
     UpdatesController updates(core, models, {});
-    InstallController install(core, updates, dependencies);
+    InstallController install(core, models, localModels, updates, dependencies);
     install.installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
     QObject::connect(&install, &InstallController::statusNodeChanged, [&] { seen << u"node "_s + install.statusNode(); });
     QObject::connect(&install, &InstallController::statusServiceChanged,
@@ -498,11 +494,13 @@ TEST_F(GuidedSetup, AControllerOfItsOwnReachesTheOtherFeaturesThroughItsTableInT
     EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("openrouter ") + cloudKey);
 
     // A run whose controller is gone before it ends writes nothing of another feature.
+    models.setHasExistingOpenClawSetup(false);
+    models.setSelectedChatModel(QString());
     seen.clear();
     auto release = std::make_shared<std::binary_semaphore>(0);
     auto held = std::make_shared<ScriptedSetupActions>();
     held->beforeNode = [release] { release->acquire(); };
-    auto gone = std::make_unique<InstallController>(core, updates, dependencies);
+    auto gone = std::make_unique<InstallController>(core, models, localModels, updates, dependencies);
     gone->guidedSetupActions = held;
     gone->runOpenClawGuidedSetup();
     gone.reset();

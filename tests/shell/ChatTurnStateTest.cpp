@@ -392,8 +392,8 @@ TEST_F(ChatTurnState, AControllerOfItsOwnRunsOnTheModelChoiceItIsGivenAndReaches
     models.setInferenceMode(ModelsController::InferenceMode::Cloud);
     models.setSelectedChatResponseMode(ModelsController::ChatResponseMode::Cloud);
     models.setSelectedChatModel(u"openrouter/openai/gpt-5.4"_s);
-    DeveloperController developer(core, {});
-    auto chat = std::make_unique<ChatController>(core, models, localModels, developer.chatWorkspace(), table);
+    auto chat = std::make_unique<ChatController>(core, models, localModels, ChatDeveloperWorkspace(), table);
+    DeveloperController developer(core, *chat, models, localModels, {});
     chat->chatTurnActions = [this] { return actions; };
     const auto sendHere = [&chat] {
         chat->setChatInput(u"Hello there"_s);

@@ -1,5 +1,6 @@
 #include "goals/controller/GoalsController.h"
 
+#include "chat/ChatController.h"
 #include "core/ApplicationCore.h"
 #include "engine/SecretRedactor.h"
 #include "goals/GoalCenterModel.h"
@@ -25,7 +26,8 @@ void GoalsController::sendGoalChat(const GoalChatSend &send)
     if (goalChatSendOverride)
         return goalChatSendOverride(send);
     // Hidden: the prompt is not shown as the user's message; the answer lands in the discussion.
-    m_dependencies.sendHiddenChatMessage(send);
+    m_chat.sendChatMessage(send.sessionID, false, send.input, std::nullopt, false, send.runtimeSessionID,
+                           send.agentTimeoutSeconds, send.agentID);
 }
 
 QString GoalsController::createGoalDiscussion(const QString &projectName)
@@ -35,21 +37,22 @@ QString GoalsController::createGoalDiscussion(const QString &projectName)
     if (title.isEmpty())
         title = QStringLiteral("New Goal");
     ChatSession session = ChatSession::fresh(platform::UserCharacters::first(title, 60));
-    session.subtitle = QStringLiteral("Goal \u00B7 ") + m_dependencies.inferenceModeName();
-    m_dependencies.prependChatSession(session);
-    m_dependencies.setSelectedChatSessionID(session.id);
-    m_dependencies.setChatInput(QString());
-    m_dependencies.setChatStatus(QStringLiteral("Ready"));
+    session.subtitle = QStringLiteral("Goal \u00B7 ") + ModelsController::rawValue(m_models.inferenceMode());
+    m_chat.setChatSessions(QList<ChatSession>{session} + m_chat.chatSessions());
+    m_chat.persistChatSessions();
+    m_chat.setSelectedChatSessionID(session.id);
+    m_chat.setChatInput(QString());
+    m_chat.setChatStatus(QStringLiteral("Ready"));
     return session.id;
 }
 
 void GoalsController::sendGoalPlanningRequest(const QString &chatSessionID, const QString &objective,
                                               const QString &outputHint)
 {
-    if (m_core.chatTurnIsRunning() || !goalDiscussionIsNormal(m_dependencies.normalChatSessions(), chatSessionID)
+    if (m_core.chatTurnIsRunning() || !goalDiscussionIsNormal(m_chat.normalChatSessions(), chatSessionID)
         || !goalTextIsFilled(objective))
         return;
-    m_dependencies.setSelectedChatSessionID(chatSessionID);
+    m_chat.setSelectedChatSessionID(chatSessionID);
     // Every planning request runs in a fresh OpenClaw session, so no earlier plan leaks into it.
     const QString runtimeSession = GoalCenterModel::runtimeSessionID(chatSessionID) + QStringLiteral("-plan-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(12);
@@ -60,24 +63,24 @@ void GoalsController::sendGoalPlanningRequest(const QString &chatSessionID, cons
 void GoalsController::sendGoalAdvance(const QString &chatSessionID, const QString &runtimeSessionID,
                                       const GoalExecutionPlan &plan, bool starting)
 {
-    if (m_core.chatTurnIsRunning() || !goalDiscussionIsNormal(m_dependencies.normalChatSessions(), chatSessionID)
+    if (m_core.chatTurnIsRunning() || !goalDiscussionIsNormal(m_chat.normalChatSessions(), chatSessionID)
         || !plan.approvedAt || !plan.currentStepIndex())
         return;
-    m_dependencies.setSelectedChatSessionID(chatSessionID);
+    m_chat.setSelectedChatSessionID(chatSessionID);
     sendGoalChat({chatSessionID, GoalWorkPrompt::make(plan, starting), runtimeSessionID, goalAgentTimeoutSeconds,
                   plan.nativeAgentID});
 }
 
 void GoalsController::removeGoalMessage(const QString &sessionID, const QUuid &messageID)
 {
-    m_dependencies.changeChatSession(sessionID, [messageID](ChatSession &session) {
+    m_chat.changeChatSession(sessionID, [messageID](ChatSession &session) {
         session.messages.removeIf([&messageID](const ChatMessage &message) { return message.id == messageID; });
     });
 }
 
 void GoalsController::replaceGoalMessageText(const QString &sessionID, const QUuid &messageID, const QString &text)
 {
-    const QList<ChatSession> sessions = m_dependencies.chatSessions();
+    const QList<ChatSession> sessions = m_chat.chatSessions();
     const auto session = std::find_if(sessions.cbegin(), sessions.cend(),
                                       [&sessionID](const ChatSession &each) { return each.id == sessionID; });
     // A discussion held without its messages is looked at once it has them (the change reads them).
@@ -86,7 +89,7 @@ void GoalsController::replaceGoalMessageText(const QString &sessionID, const QUu
                                                    [&messageID](const ChatMessage &message) { return message.id == messageID; })))
         return;
     const QString redacted = SecretRedactor::redactConfigText(text);
-    m_dependencies.changeChatSession(sessionID, [messageID, redacted](ChatSession &changed) {
+    m_chat.changeChatSession(sessionID, [messageID, redacted](ChatSession &changed) {
         for (ChatMessage &message : changed.messages) {
             if (message.id == messageID) {
                 message.text = redacted; // id, role, metadata, model, image, time and pin kept

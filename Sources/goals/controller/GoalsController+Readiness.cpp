@@ -30,29 +30,54 @@ GoalRuntimeReadiness goalOpenClawMissing()
 
 } // namespace
 
-GoalsController::GoalsController(ApplicationCore &core, Dependencies dependencies, QObject *parent)
+GoalsController::GoalsController(ApplicationCore &core, ChatController &chat, ModelsController &models,
+                                 LocalModelsController &localModels, Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_core(core)
+    , m_chat(chat)
+    , m_models(models)
+    , m_localModels(localModels)
     , m_dependencies(std::move(dependencies))
-    , m_goalModelActions(m_dependencies.modelActions)
+    , m_goalModelActions(ownGoalModelActions())
 {
+    // The Goals screen follows the chat model and the readiness's inputs here.
+    connect(&m_models, &ModelsController::selectedChatModelChanged, this, &GoalsController::selectedChatModelChanged);
+    connect(&m_core, &ApplicationCore::currentModelChanged, this, &GoalsController::readinessInputsChanged);
+}
+
+GoalsController::GoalModelActions GoalsController::ownGoalModelActions()
+{
+    return {
+        .selectInferenceModeFromUser = [this](InferenceMode mode) { m_models.selectInferenceModeFromUser(mode); },
+        .prepareCloudModelSelection = [this] { m_models.prepareCloudModelSelection(); },
+        .prepareOAuthModelSelection = [this] { m_models.prepareOAuthModelSelection(); },
+        .refreshLocalLMStudioModels =
+            [this](std::function<void()> then) { m_localModels.refreshLocalLMStudioModels(std::move(then)); },
+        .applyInferenceModeSwitch = [this] { m_models.applyInferenceModeSwitch(); },
+        .selectOrDownloadLocalModel =
+            [this](const LocalModelRecommendation &recommendation) { m_models.selectOrDownloadLocalModel(recommendation); },
+        .autoSetupLocalLMStudioModelForChat =
+            [this](const QString &modelId) {
+                m_models.autoSetupLocalLMStudioModel(modelId, ModelsController::LocalModelSetupSource::Chat);
+            },
+    };
 }
 
 QString GoalsController::selectedGoalModelID() const
 {
-    switch (m_dependencies.inferenceMode()) {
+    switch (m_models.inferenceMode()) {
     case InferenceMode::Cloud: {
-        const QString chatModel = m_dependencies.selectedChatModel();
-        return chatModel.startsWith(QLatin1String("openrouter/")) ? chatModel : m_dependencies.selectedOpenRouterModel();
+        const QString chatModel = m_models.selectedChatModel();
+        return chatModel.startsWith(QLatin1String("openrouter/")) ? chatModel : m_models.selectedOpenRouterModel();
     }
     case InferenceMode::OAuth: {
-        const QString chatModel = m_dependencies.selectedChatModel();
-        return ModelIdentifier::isOAuthRuntimeModelID(chatModel) ? chatModel : m_dependencies.selectedOAuthModelIdentifier();
+        const QString chatModel = m_models.selectedChatModel();
+        return ModelIdentifier::isOAuthRuntimeModelID(chatModel) ? chatModel : m_models.selectedOAuthModelIdentifier();
     }
     case InferenceMode::Local: {
-        QString key = ModelIdentifier::localLMStudioModelID(m_dependencies.selectedChatModel());
+        QString key = ModelIdentifier::localLMStudioModelID(m_models.selectedChatModel());
         if (key.isEmpty())
-            key = m_dependencies.selectedLocalLMStudioModel();
+            key = m_localModels.selectedLocalLMStudioModel();
         return key.isEmpty() ? QString() : goalLMStudioPrefix + key;
     }
     }
@@ -61,7 +86,7 @@ QString GoalsController::selectedGoalModelID() const
 
 std::optional<GoalsController::LocalModelRecommendation> GoalsController::recommendedGoalLocalModel() const
 {
-    return recommendedGoalLocalModel(m_dependencies.reasoningRecommendations());
+    return recommendedGoalLocalModel(m_localModels.recommendedLocalModels(LocalModelWorkload::Reasoning));
 }
 
 std::optional<GoalsController::LocalModelRecommendation>
@@ -78,7 +103,7 @@ GoalsController::recommendedGoalLocalModel(const QList<LocalModelRecommendation>
 
 std::optional<GoalsController::LocalModelRecommendation> GoalsController::selectedGoalLocalRecommendation() const
 {
-    return selectedGoalLocalRecommendation(m_dependencies.reasoningRecommendations());
+    return selectedGoalLocalRecommendation(m_localModels.recommendedLocalModels(LocalModelWorkload::Reasoning));
 }
 
 std::optional<GoalsController::LocalModelRecommendation> GoalsController::selectedGoalLocalRecommendation(
@@ -96,19 +121,19 @@ std::optional<GoalsController::LocalModelRecommendation> GoalsController::select
 GoalRuntimeReadiness GoalsController::goalRuntimeReadiness() const
 {
     const QString statusOpenClaw = m_dependencies.statusOpenClaw();
-    const bool openClawUsable = m_dependencies.hasExistingOpenClawSetup() || statusOpenClaw == QLatin1String("OK")
+    const bool openClawUsable = m_models.hasExistingOpenClawSetup() || statusOpenClaw == QLatin1String("OK")
         || statusOpenClaw == QLatin1String("SKIP");
     if (!openClawUsable)
         return goalOpenClawMissing();
     const QString modelID = selectedGoalModelID();
-    const InferenceMode mode = m_dependencies.inferenceMode();
+    const InferenceMode mode = m_models.inferenceMode();
     if (mode == InferenceMode::Local)
         return localGoalReadiness(modelID);
 
     const QString authDetail = QStringLiteral("Connect the provider in Models, then return here.");
-    const bool authConfigured = m_dependencies.cloudProviderAuthConfigured();
-    if (mode == InferenceMode::Cloud && !authConfigured && !m_dependencies.openRouterKeyVerified()
-        && m_dependencies.openRouterApiKey().isEmpty())
+    const bool authConfigured = m_models.cloudProviderAuthConfigured();
+    if (mode == InferenceMode::Cloud && !authConfigured && !m_models.openRouterKeyVerified()
+        && m_models.openRouterApiKey().isEmpty())
         return blockedGoalReadiness(QStringLiteral("Cloud LLM needs authentication"), authDetail);
     if (mode == InferenceMode::OAuth && !authConfigured)
         return blockedGoalReadiness(QStringLiteral("OAuth LLM needs authentication"), authDetail);
@@ -122,7 +147,7 @@ GoalRuntimeReadiness GoalsController::goalRuntimeReadiness() const
 GoalRuntimeReadiness GoalsController::localGoalReadiness(const QString &modelID) const
 {
     // The catalog is ranked once per verdict: this runs on every read of the card.
-    const QList<LocalModelRecommendation> recommendations = m_dependencies.reasoningRecommendations();
+    const QList<LocalModelRecommendation> recommendations = m_localModels.recommendedLocalModels(LocalModelWorkload::Reasoning);
     std::optional<QString> suggestion;
     if (const std::optional<LocalModelRecommendation> recommended = recommendedGoalLocalModel(recommendations))
         suggestion = recommended->model.name;
@@ -132,7 +157,7 @@ GoalRuntimeReadiness GoalsController::localGoalReadiness(const QString &modelID)
         return blockedGoalReadiness(QStringLiteral("Choose a local model"), QStringLiteral("No LM Studio model is selected."),
                            suggestion);
     const bool loaded =
-        GoalModelIdentity::matches(modelID, m_dependencies.activeLocalLMStudioModel())
+        GoalModelIdentity::matches(modelID, m_localModels.activeLocalLMStudioModel())
         && m_core.currentModel().startsWith(goalLMStudioPrefix);
     if (!loaded)
         return blockedGoalReadiness(QStringLiteral("Prepare the local model"),
@@ -149,7 +174,7 @@ GoalRuntimeReadiness GoalsController::localGoalReadiness(const QString &modelID)
                                key + QStringLiteral(" is too weak at tool use for a dependable multi-step goal."),
                                suggestion);
     }
-    const int context = m_dependencies.activeLocalLMStudioContext().value_or(goalAssumedLoadedContext);
+    const int context = m_localModels.activeLocalLMStudioContext().value_or(goalAssumedLoadedContext);
     if (context >= 1 && context < smallestGoalContext)
         return blockedGoalReadiness(QStringLiteral("Context is too small"),
                            QStringLiteral("Reload the model with at least a 16K context window."), suggestion);
@@ -168,17 +193,17 @@ void GoalsController::selectGoalInferenceMode(InferenceMode mode)
     m_goalModelActions.selectInferenceModeFromUser(mode);
     switch (mode) {
     case InferenceMode::Cloud:
-        m_dependencies.setCloudChatResponseMode();
+        m_models.setSelectedChatResponseMode(ModelsController::ChatResponseMode::Cloud);
         m_goalModelActions.prepareCloudModelSelection();
         break;
     case InferenceMode::OAuth:
-        m_dependencies.setCloudChatResponseMode();
+        m_models.setSelectedChatResponseMode(ModelsController::ChatResponseMode::Cloud);
         m_goalModelActions.prepareOAuthModelSelection();
-        if (!m_dependencies.cloudProviderAuthConfigured())
-            m_dependencies.showOAuthSetupAssistant();
+        if (!m_models.cloudProviderAuthConfigured())
+            m_models.setShowOAuthSetupAssistant(true);
         break;
     case InferenceMode::Local:
-        m_dependencies.setLocalChatResponseMode();
+        m_models.setSelectedChatResponseMode(ModelsController::ChatResponseMode::Local);
         // LM Studio answers later: the loaded model is taken from that answer.
         m_goalModelActions.refreshLocalLMStudioModels([this, request] { continueLocalGoalInferenceMode(request); });
         return;
@@ -190,11 +215,11 @@ void GoalsController::continueLocalGoalInferenceMode(int request)
 {
     if (request != m_goalInferenceModeRequest)
         return;
-    const QString active = m_dependencies.activeLocalLMStudioModel();
-    const QString model = active.isEmpty() ? m_dependencies.selectedLocalLMStudioModel() : active;
+    const QString active = m_localModels.activeLocalLMStudioModel();
+    const QString model = active.isEmpty() ? m_localModels.selectedLocalLMStudioModel() : active;
     if (!model.isEmpty()) {
-        m_dependencies.setSelectedLocalLMStudioModel(model);
-        m_dependencies.setSelectedChatModel(goalLMStudioPrefix + model);
+        m_localModels.setSelectedLocalLMStudioModel(model);
+        m_models.setSelectedChatModel(goalLMStudioPrefix + model);
     }
     m_goalModelActions.applyInferenceModeSwitch();
 }
@@ -205,13 +230,13 @@ void GoalsController::prepareRecommendedGoalLocalModel()
     if (!recommendation)
         return;
     m_goalModelActions.selectInferenceModeFromUser(InferenceMode::Local);
-    m_dependencies.setLocalChatResponseMode();
-    const std::optional<QString> installed = m_dependencies.installedLocalModelID(recommendation->model);
+    m_models.setSelectedChatResponseMode(ModelsController::ChatResponseMode::Local);
+    const std::optional<QString> installed = m_localModels.installedLocalModelID(recommendation->model);
     if (!installed) {
         m_goalModelActions.selectOrDownloadLocalModel(*recommendation);
         return;
     }
-    m_dependencies.setSelectedLocalLMStudioModel(*installed);
-    m_dependencies.setSelectedChatModel(goalLMStudioPrefix + *installed);
+    m_localModels.setSelectedLocalLMStudioModel(*installed);
+    m_models.setSelectedChatModel(goalLMStudioPrefix + *installed);
     m_goalModelActions.autoSetupLocalLMStudioModelForChat(*installed);
 }

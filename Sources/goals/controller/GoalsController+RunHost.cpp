@@ -1,5 +1,6 @@
 #include "goals/controller/GoalsController.h"
 
+#include "chat/ChatController.h"
 #include "core/ApplicationCore.h"
 #include "engine/SecretRedactor.h"
 #include "goals/GoalRunHost.h"
@@ -24,7 +25,7 @@ public:
     {
         if (!m_goals)
             return std::nullopt;
-        const std::optional<int> context = m_goals->m_dependencies.activeLocalLMStudioContext();
+        const std::optional<int> context = m_goals->m_localModels.activeLocalLMStudioContext();
         if (!context)
             return std::nullopt;
         return *context;
@@ -34,7 +35,7 @@ public:
     {
         if (!m_goals)
             return std::nullopt;
-        for (const ChatSession &session : m_goals->m_dependencies.normalChatSessions()) {
+        for (const ChatSession &session : m_goals->m_chat.normalChatSessions()) {
             if (session.id != sessionID)
                 continue;
             // Read without the discussion's messages where it is held without them.
@@ -77,7 +78,7 @@ public:
                          const QString &modelName) override
     {
         if (m_goals)
-            m_goals->m_dependencies.appendChatMessage(
+            m_goals->m_chat.appendChatMessage(
                 ChatMessage::make(QStringLiteral("assistant"), SecretRedactor::redactConfigText(text), metadata, modelName),
                 sessionID);
     }

@@ -5,9 +5,8 @@
 #include "goals/GoalExecutionPlan.h"
 #include "goals/GoalRunHost.h"
 #include "goals/GoalRuntimeReadiness.h"
+#include "modelchoice/LocalModelsController.h"
 #include "modelchoice/ModelsController.h"
-#include "models/LocalModelMatch.h"
-#include "models/LocalModelCandidate.h"
 #include "models/OpenRouterModel.h"
 
 #include <QtCore/QList>
@@ -20,11 +19,12 @@
 #include <optional>
 
 class ApplicationCore;
+class ChatController;
 
 // Goal runs as the application serves them: the model a goal would run on, the readiness card's
 // verdict and its two actions, a goal's own discussion in the chat store with the planning and
-// work turns sent into it, and the run host the goal engine calls. The model choice and the chat,
-// which it does not own, come through its dependencies, read afresh at each ask.
+// work turns sent into it, and the run host the goal engine calls. The model choice, the local
+// models and the chat, which it does not own, it is handed when made and reads afresh at each ask.
 class GoalsController : public QObject
 {
     Q_OBJECT
@@ -34,13 +34,10 @@ public:
     using InferenceMode = ModelsController::InferenceMode;
 
     // One candidate of the local catalog and its rating for this machine.
-    struct LocalModelRecommendation
-    {
-        LocalModelCandidate model;
-        LocalModelMatch match;
-    };
+    using LocalModelRecommendation = LocalModelsController::LocalModelRecommendation;
 
-    // The models feature's actions that the readiness card calls; tests record them.
+    // The models feature's actions that the readiness card calls (the model choice's own unless a
+    // test replaces them to record them).
     struct GoalModelActions
     {
         std::function<void(InferenceMode)> selectInferenceModeFromUser;
@@ -63,70 +60,25 @@ public:
         std::optional<QString> agentID;
     };
 
-    // What goals read and start of the model choice, the install status and the chat.
+    // What goals read of the features above them, which they cannot link.
     struct Dependencies
     {
-        // The backend chat runs on, and its name as the pickers show it ("Local LLM").
-        std::function<InferenceMode()> inferenceMode;
-        std::function<QString()> inferenceModeName;
-        // The models chosen for chat, on OpenRouter, with the signed-in provider and in LM Studio.
-        std::function<QString()> selectedChatModel;
-        std::function<QString()> selectedOpenRouterModel;
-        std::function<QString()> selectedOAuthModelIdentifier;
-        std::function<QString()> selectedLocalLMStudioModel;
-        std::function<void(const QString &model)> setSelectedChatModel;
-        // The models the chat's model picker offers for the current backend.
-        std::function<QList<OpenRouterModel>()> availableChatModels;
-        // Applies the chat model the user just picked, as the chat's own picker does.
-        std::function<void()> applySelectedChatModel;
-        std::function<void(const QString &model)> setSelectedLocalLMStudioModel;
-        // The model LM Studio has loaded, and its context length when LM Studio reports one.
-        std::function<QString()> activeLocalLMStudioModel;
-        std::function<std::optional<int>()> activeLocalLMStudioContext;
-        // The local catalog ranked for reasoning on this machine, best first.
-        std::function<QList<LocalModelRecommendation>()> reasoningRecommendations;
-        // The LM Studio model id under which a candidate is downloaded; none when it is not.
-        std::function<std::optional<QString>(const LocalModelCandidate &candidate)> installedLocalModelID;
-        // Whether OpenClaw was found set up, and the install screen's OpenClaw row ("OK", "SKIP", …).
-        std::function<bool()> hasExistingOpenClawSetup;
+        // The install screen's OpenClaw row ("OK", "SKIP", …): the install controller sits above goals.
         std::function<QString()> statusOpenClaw;
-        // The cloud credentials as the Models screen knows them.
-        std::function<bool()> cloudProviderAuthConfigured;
-        std::function<bool()> openRouterKeyVerified;
-        std::function<QString()> openRouterApiKey;
-        // The chat answers in its local or its cloud mode from now on.
-        std::function<void()> setLocalChatResponseMode;
-        std::function<void()> setCloudChatResponseMode;
-        // Opens the sign-in assistant of the Models screen.
-        std::function<void()> showOAuthSetupAssistant;
-        // The models feature's actions, until a test replaces them.
-        GoalModelActions modelActions;
-
-        // The chat's sessions, and those of them that are normal chats (no developer sessions).
-        std::function<QList<ChatSession>()> chatSessions;
-        std::function<QList<ChatSession>()> normalChatSessions;
-        // Puts a new session first in the chat's list and stores the list.
-        std::function<void(const ChatSession &session)> prependChatSession;
-        // Edits a session of the chat's list in place, then dates and stores it.
-        std::function<void(const QString &sessionID, const std::function<void(ChatSession &)> &change)> changeChatSession;
-        std::function<void(const ChatMessage &message, const QString &sessionID)> appendChatMessage;
-        std::function<void(const QString &sessionID)> setSelectedChatSessionID;
-        std::function<void(const QString &text)> setChatInput;
-        std::function<void(const QString &text)> setChatStatus;
-        // The chat pipeline's own send of a hidden message: its answer lands in the session.
-        std::function<void(const GoalChatSend &send)> sendHiddenChatMessage;
     };
 
-    GoalsController(ApplicationCore &core, Dependencies dependencies, QObject *parent = nullptr);
+    // The chat, the model choice and the local models are read and called directly.
+    GoalsController(ApplicationCore &core, ChatController &chat, ModelsController &models,
+                    LocalModelsController &localModels, Dependencies dependencies, QObject *parent = nullptr);
 
     // What it was given: the Goals screen refreshes the runtime and switches screens through it.
     ApplicationCore *core() const { return &m_core; }
 
     // --- The chat model a goal runs on, which the model choice holds
-    QString selectedChatModel() const { return m_dependencies.selectedChatModel(); }
-    void setSelectedChatModel(const QString &model) { m_dependencies.setSelectedChatModel(model); }
-    QList<OpenRouterModel> availableChatModels() const { return m_dependencies.availableChatModels(); }
-    void applySelectedChatModel() { m_dependencies.applySelectedChatModel(); }
+    QString selectedChatModel() const { return m_models.selectedChatModel(); }
+    void setSelectedChatModel(const QString &model) { m_models.setSelectedChatModel(model); }
+    QList<OpenRouterModel> availableChatModels() const { return m_models.availableChatModels(); }
+    void applySelectedChatModel() { m_models.handleChatModelSelectionChanged(false); }
 
     // --- Readiness and model choice
 
@@ -192,8 +144,12 @@ private:
     GoalRuntimeReadiness localGoalReadiness(const QString &modelID) const;
     void continueLocalGoalInferenceMode(int request);
     void sendGoalChat(const GoalChatSend &send);
+    GoalModelActions ownGoalModelActions();
 
     ApplicationCore &m_core;
+    ChatController &m_chat;
+    ModelsController &m_models;
+    LocalModelsController &m_localModels;
     const Dependencies m_dependencies;
     GoalModelActions m_goalModelActions;
     // Advanced by each goal mode switch; a local switch whose LM Studio answer comes after a
