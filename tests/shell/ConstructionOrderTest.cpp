@@ -105,7 +105,7 @@ TEST(ConstructionOrder, NoControllerCallsItsTableWhileItIsMade)
     // A table that is filled must fail when called, or the check below proves nothing.
     {
         const auto probe = failingTable<UpdatesController::Dependencies>("probe");
-        ASSERT_TRUE(probe.refreshVersions && probe.selectedChatModel);
+        ASSERT_TRUE(probe.refreshVersions && probe.runStep);
         testing::TestPartResultArray failures;
         {
             testing::ScopedFakeTestPartResultReporter reporter(
@@ -119,15 +119,17 @@ TEST(ConstructionOrder, NoControllerCallsItsTableWhileItIsMade)
     ModelsController models(core, localModels, failingTable<ModelsController::Dependencies>("models"));
     SkillsController skills;
     ChannelsController channels(core);
-    AgentsController agents(failingTable<AgentsController::Dependencies>("agents"));
+    AgentsController agents(models, failingTable<AgentsController::Dependencies>("agents"));
     CronController cron(core, agents, channels);
-    UpdatesController updates(core, failingTable<UpdatesController::Dependencies>("updates"));
-    DeveloperController developer(core, failingTable<DeveloperController::Dependencies>("developer"));
-    ChatController chat(core, failingTable<ChatDeveloperWorkspace>("chat's developer workspace"),
+    UpdatesController updates(core, models, failingTable<UpdatesController::Dependencies>("updates"));
+    ChatController chat(core, models, localModels, failingTable<ChatDeveloperWorkspace>("chat's developer workspace"),
                         failingTable<ChatController::Dependencies>("chat"));
-    GoalsController goals(core, failingTable<GoalsController::Dependencies>("goals"));
-    InstallController install(core, updates, failingTable<InstallController::Dependencies>("install"));
-    HomeController home(core, skills, channels, cron, updates, failingTable<HomeController::Dependencies>("home"));
+    DeveloperController developer(core, chat, models, localModels,
+                                  failingTable<DeveloperController::Dependencies>("developer"));
+    GoalsController goals(core, chat, models, localModels, failingTable<GoalsController::Dependencies>("goals"));
+    InstallController install(core, models, localModels, updates, failingTable<InstallController::Dependencies>("install"));
+    HomeController home(core, models, chat, skills, channels, cron, updates,
+                        failingTable<HomeController::Dependencies>("home"));
 }
 
 } // namespace
