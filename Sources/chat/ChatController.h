@@ -37,8 +37,8 @@
 // filter of the transcript, pasted images, and the turn that runs `openclaw agent` with its
 // recovery. It writes the developer workspace it shares its session list with through the table the
 // workspace gives it (ChatDeveloperWorkspace); what it
-// needs of the model choice, Home's logs and usage, the versions and the clipboard, which the root
-// still holds, comes through its dependencies.
+// needs of the model choice, Home's logs and usage, the versions and the clipboard comes through
+// its dependencies, which the root fills from those features' controllers and the core.
 class ChatController : public QObject
 {
     Q_OBJECT

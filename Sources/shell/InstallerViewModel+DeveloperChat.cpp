@@ -8,8 +8,8 @@
 // reaches the chat's sessions, composer and pipeline through its dependencies, and the chat turn
 // reaches the workspace's session, folder and panels through the table the workspace hands it when
 // it is made, and the workspace's activity, the goal runs, Help and the updates through its
-// neighbour hooks. What the chat and the workspace's screens need of the model choice, which this
-// object still holds, comes through their dependencies.
+// neighbour hooks. What the chat and the workspace's screens need of the model choice comes
+// through their dependencies, which this file fills from the model choice's controller.
 
 DeveloperController::Dependencies InstallerViewModel::developerDependencies()
 {

@@ -342,8 +342,6 @@ InstallController::Dependencies InstallerViewModel::installDependencies()
     dependencies.setHasExistingOpenClawSetup = [this](bool present) { m_models->setHasExistingOpenClawSetup(present); };
     dependencies.setSelectedChatModel = [this](const QString &model) { m_models->setSelectedChatModel(model); };
     dependencies.gatewayToken = [this] { return m_models->gatewayToken(); };
-    dependencies.startGatewayTokenProbe = [this] { return startGatewayTokenProbe(); };
-    dependencies.applyGatewayToken = [this](const std::optional<QString> &token) { applyGatewayToken(token); };
     dependencies.loadTokenFromConfig = [this] { loadTokenFromConfig(); };
     dependencies.chip = [this] { return m_localModels->chip(); };
     dependencies.ram = [this] { return m_localModels->ram(); };
