@@ -37,8 +37,8 @@
 // filter of the transcript, pasted images, and the turn that runs `openclaw agent` with its
 // recovery. It runs on the model choice and the local models it is given, and writes the developer
 // workspace it shares its session list with through the table the workspace gives it
-// (ChatDeveloperWorkspace); what it needs of Home's logs and usage, the versions and the clipboard
-// comes through its dependencies.
+// (ChatDeveloperWorkspace); what it needs of Home's usage records comes through its dependencies,
+// and the versions, the logs and the clipboard are the core's.
 class ChatController : public QObject
 {
     Q_OBJECT

@@ -113,27 +113,6 @@ void InstallController::applyInstalledVersions(const InstalledVersions &versions
     m_updates.setLmStudioUpToDate(versions.lmStudio != notInstalled);
 }
 
-void InstallController::refreshTokenAndOpenDashboard()
-{
-    if (m_dashboardOpening)
-        return;
-    m_dashboardOpening = true;
-    setDashboardOpenMessage(QString());
-    std::function<StepResult()> open = dashboardOpener;
-    if (!open)
-        open = [] { return InstallerEngine().openDashboard(); };
-    const QFuture<std::optional<QString>> tokenProbe = m_dependencies.startGatewayTokenProbe();
-    WorkerCall::whenAnswered(this, tokenProbe, [this, open = std::move(open)](const std::optional<QString> &token) {
-        m_dependencies.applyGatewayToken(token);
-        // The dashboard step starts the gateway when it is down and waits for it.
-        WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), open), [this](const StepResult &result) {
-            m_dashboardOpening = false;
-            if (result.state == InstallState::Fail)
-                setDashboardOpenMessage(result.message);
-        });
-    });
-}
-
 void InstallController::openLMStudio()
 {
     if (m_lmStudioOpening)

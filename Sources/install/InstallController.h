@@ -39,10 +39,8 @@ public:
     // What the guided install reaches of the application above it.
     struct Dependencies
     {
-        // The gateway token's probe of the configuration on a worker, applying its answer, and reading
-        // it again: the application's start-up probes, which run before any feature, read it.
-        std::function<QFuture<std::optional<QString>>()> startGatewayTokenProbe;
-        std::function<void(const std::optional<QString> &token)> applyGatewayToken;
+        // Reads the gateway token again from the configuration: the start-up probes that read it
+        // belong to the root, which runs them before any feature.
         std::function<void()> loadTokenFromConfig;
     };
 
@@ -100,9 +98,6 @@ private:
     // Installing Node", and the share of its steps already done (0 when none runs).
     QUILLMERE_FIELD(QString, guidedSetupStep, setGuidedSetupStep, nullptr);
     QUILLMERE_FIELD(double, guidedSetupStepShare, setGuidedSetupStepShare, nullptr) = 0;
-    // Why the last "OPEN OPENCLAW DASHBOARD" press opened nothing ("Could not open dashboard", …); empty
-    // when the page opened or while it is being opened.
-    QUILLMERE_FIELD(QString, dashboardOpenMessage, setDashboardOpenMessage, nullptr);
     // Why the install stopped at a failed step, for the line under the steps: the step's title as the
     // timeline shows it and what its failure said; both empty while no step failed since the run began.
     QUILLMERE_FIELD(QString, failedStep, setFailedStep, nullptr);
@@ -196,16 +191,11 @@ public:
     // The probes of refreshVersions; tests put answers of their own in their place.
     std::function<InstalledVersions()> installedVersionsProbe;
 
-    // Reads the gateway token, then opens the dashboard on a worker (the gateway start may take a
-    // minute and a half); a failure goes to dashboardOpenMessage. A press while one is under way
-    // starts nothing.
-    Q_INVOKABLE void refreshTokenAndOpenDashboard();
     // Opens LM Studio on a worker: by its application name on macOS, else from where it is found
     // (the outcome goes to lmStudioOpenMessage).
     Q_INVOKABLE void openLMStudio();
-    // The engine calls of the two launch actions; tests count and hold them. The LM Studio one
-    // returns what the user is told (empty: nothing).
-    std::function<StepResult()> dashboardOpener;
+    // The engine call of the LM Studio launch; tests count and hold it. It returns what the user is
+    // told (empty: nothing).
     std::function<QString()> lmStudioOpener;
 
     // Free bytes for important use on the home folder's volume; none when unknown. Tests set
@@ -216,7 +206,6 @@ public:
 private:
     void refreshVersions(bool atStart);
     qint64 m_versionRefreshGeneration = 0;
-    bool m_dashboardOpening = false;
     bool m_lmStudioOpening = false;
 
     // --- Uninstall

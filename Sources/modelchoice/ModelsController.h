@@ -120,6 +120,9 @@ public:
     QUILLMERE_FIELD(bool, cloudProviderAuthConfigured, setCloudProviderAuthConfigured, nullptr) = false;
     QUILLMERE_FIELD(bool, hasExistingOpenClawSetup, setHasExistingOpenClawSetup, nullptr) = false;
     QUILLMERE_FIELD(QString, gatewayToken, setGatewayToken, nullptr);
+    // Why the last "Open dashboard" press (the Models screen's, the ready screen's) opened nothing
+    // ("Could not open dashboard", …); empty when the page opened or while it is being opened.
+    QUILLMERE_FIELD(QString, dashboardOpenMessage, setDashboardOpenMessage, nullptr);
     QUILLMERE_FIELD(bool, userGeneratedToken, setUserGeneratedToken, nullptr) = false;
     QUILLMERE_FIELD(QString, openRouterApiKey, setOpenRouterApiKey, nullptr);
     QUILLMERE_FIELD(QString, openAIApiKey, setOpenAIApiKey, nullptr);
@@ -311,6 +314,14 @@ public:
     Q_INVOKABLE void openOpenClawDocs();
     // A page of OpenClaw's documentation ("/plugins/onnx") in the default browser.
     Q_INVOKABLE void openOpenClawDocsPage(const QString &path);
+    // Reads the gateway token from the configuration, then opens the dashboard on a worker (the
+    // gateway start may take a minute and a half); a failure goes to dashboardOpenMessage. A press
+    // while one is under way starts nothing. Tests count and hold the engine's call in dashboardOpener.
+    Q_INVOKABLE void refreshTokenAndOpenDashboard();
+    std::function<StepResult()> dashboardOpener;
+    // The text at gateway.auth.token of the selected configuration, an empty text too; none when
+    // the configuration cannot be selected, read or parsed, or holds anything else there.
+    static std::optional<QString> configuredGatewayToken(const QString &home, const platform::Environment &environment);
     // Tests point OpenRouter at a loopback server.
     void replaceOpenRouterService(std::shared_ptr<OpenRouterService> service);
 
@@ -401,4 +412,5 @@ private:
     LocalModelsController &m_localModels;
     const Dependencies m_dependencies;
     int m_oauthUsageRequest = 0;
+    bool m_dashboardOpening = false;
 };

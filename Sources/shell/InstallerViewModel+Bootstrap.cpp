@@ -193,7 +193,7 @@ QFuture<std::optional<QString>> InstallerViewModel::startGatewayTokenProbe()
     const QString home = QDir::homePath();
     const platform::Environment environment = platform::currentEnvironment();
     return WorkerCall::start(StartupProbes::pool(),
-                             [home, environment] { return StartupProbes::configuredGatewayToken(home, environment); });
+                             [home, environment] { return ModelsController::configuredGatewayToken(home, environment); });
 }
 
 void InstallerViewModel::applyGatewayToken(const std::optional<QString> &token)

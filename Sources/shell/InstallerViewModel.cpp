@@ -193,8 +193,6 @@ GoalsController::Dependencies InstallerViewModel::goalsDependencies()
 InstallController::Dependencies InstallerViewModel::installDependencies()
 {
     InstallController::Dependencies dependencies;
-    dependencies.startGatewayTokenProbe = [this] { return startGatewayTokenProbe(); };
-    dependencies.applyGatewayToken = [this](const std::optional<QString> &token) { applyGatewayToken(token); };
     dependencies.loadTokenFromConfig = [this] { loadTokenFromConfig(); };
     return dependencies;
 }

@@ -262,7 +262,7 @@ Item {
         [Navigation.ControlCenter]: "qrc:/qt/qml/Quillmere/Home/ControlCenterScreen.qml",
         [Navigation.HealthCenter]: "qrc:/qt/qml/Quillmere/Home/HelpScreen.qml",
         [Navigation.Models]: "qrc:/qt/qml/Quillmere/ModelChoice/ModelsCenter.qml",
-        [Navigation.UsageCenter]: "qrc:/qt/qml/Quillmere/Shell/UsageCenter.qml",
+        [Navigation.UsageCenter]: "qrc:/qt/qml/Quillmere/Home/UsageCenter.qml",
         [Navigation.CommandCenter]: "qrc:/qt/qml/Quillmere/CommandCenter/AdvancedCommandCenterView.qml",
         [Navigation.Chat]: "qrc:/qt/qml/Quillmere/Chat/OpenClawChat.qml",
         [Navigation.Agents]: "qrc:/qt/qml/Quillmere/Agents/AgentsCenter.qml",

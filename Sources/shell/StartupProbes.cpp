@@ -1,15 +1,10 @@
 #include "shell/StartupProbes.h"
 
 #include "engine/InstallerEngine.h"
-#include "engine/OpenClawRuntimeInstallation.h"
-#include "maintenance/MaintenanceError.h"
 #include "platform/OwnThreadPool.h"
 #include "platform/ShellQuote.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 
@@ -43,27 +38,4 @@ QString StartupProbes::buildLabel(const InstallerEngine &engine, const QString &
     // The exit status says nothing here: the command line ends in `|| true`.
     const QString label = engine.runShell(buildLabelCommand(folder)).output.trimmed();
     return label.isEmpty() ? QStringLiteral("build unknown") : label;
-}
-
-std::optional<QString> StartupProbes::configuredGatewayToken(const QString &home, const platform::Environment &environment)
-{
-    QString path;
-    try {
-        path = OpenClawRuntimeInstallation::selectedConfig(home, environment);
-    } catch (const MaintenanceError &) {
-        return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    const QJsonValue token = document.object()
-                                 .value(QLatin1String("gateway"))
-                                 .toObject()
-                                 .value(QLatin1String("auth"))
-                                 .toObject()
-                                 .value(QLatin1String("token"));
-    if (!token.isString())
-        return std::nullopt;
-    return token.toString();
 }

@@ -4,8 +4,6 @@
 
 #include <QtCore/QString>
 
-#include <optional>
-
 class InstallerEngine;
 class QThreadPool;
 
@@ -29,8 +27,4 @@ public:
     // changed); "build unknown" when it tells nothing.
     static QString buildLabel(const InstallerEngine &engine, const QString &home,
                               const platform::Environment &environment);
-
-    // The text at gateway.auth.token of the selected configuration, an empty text too; none when
-    // the configuration cannot be selected, read or parsed, or holds anything else there.
-    static std::optional<QString> configuredGatewayToken(const QString &home, const platform::Environment &environment);
 };

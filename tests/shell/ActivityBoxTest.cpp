@@ -1,7 +1,7 @@
 // The shared activity log: its line model reports only the rows a new text changes; the box draws
 // only the lines in view, shows the start of a log when it appears and follows the end after that,
 // and a line appended to a long log costs little more than one appended to a short one.
-#include "agents/views/ActivityLogLines.h"
+#include "shell/ActivityLogLines.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/LinearTime.h"

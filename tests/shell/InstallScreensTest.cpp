@@ -522,7 +522,7 @@ TEST_F(InstallScreensTest, TheProgressScreenSaysWhyAStepFailedAndStopsTheDownloa
 TEST_F(InstallScreensTest, OpenDashboardSaysWhenThePageCouldNotBeOpened)
 {
     bool opens = false;
-    state().install()->dashboardOpener = [&opens] {
+    state().models()->dashboardOpener = [&opens] {
         return opens ? StepResult::ok(QStringLiteral("Dashboard opened")) : StepResult::fail(QStringLiteral("Could not open dashboard"));
     };
     QQuickItem *view = show("ReadyScreen { width: 900 }");
@@ -530,7 +530,7 @@ TEST_F(InstallScreensTest, OpenDashboardSaysWhenThePageCouldNotBeOpened)
     harness.render();
     EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("dashboardOpenMessage")));
     ASSERT_TRUE(harness.press(view, QStringLiteral("openDashboard")));
-    ASSERT_TRUE(MainThreadWait::until([this] { return !state().install()->dashboardOpenMessage().isEmpty(); }, 60000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().models()->dashboardOpenMessage().isEmpty(); }, 60000));
     harness.render();
     EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("dashboardOpenMessage")));
     EXPECT_EQ(text(view, QStringLiteral("dashboardOpenMessage")), QStringLiteral("Could not open dashboard"));
@@ -547,18 +547,18 @@ TEST_F(InstallScreensTest, ASecondPressWhileTheDashboardOpensStartsNothing)
     ReleasedAtEnd held;
     QSemaphore &mayFinish = held.semaphore;
     std::atomic<int> opened = 0;
-    state().install()->dashboardOpener = [&mayFinish, &opened] {
+    state().models()->dashboardOpener = [&mayFinish, &opened] {
         ++opened;
         mayFinish.acquire();
         return StepResult::ok(QStringLiteral("Dashboard opened"));
     };
-    state().install()->refreshTokenAndOpenDashboard();
+    state().models()->refreshTokenAndOpenDashboard();
     ASSERT_TRUE(MainThreadWait::until([&opened] { return opened == 1; }, 60000));
-    state().install()->refreshTokenAndOpenDashboard();
+    state().models()->refreshTokenAndOpenDashboard();
     mayFinish.release();
     settle();
     EXPECT_EQ(opened, 1);
-    state().install()->refreshTokenAndOpenDashboard();
+    state().models()->refreshTokenAndOpenDashboard();
     mayFinish.release();
     ASSERT_TRUE(MainThreadWait::until([&opened] { return opened == 2; }, 60000));
     settle();

@@ -202,7 +202,7 @@ TEST(ShellModuleFilesTest, EveryQmlFileOfTheModulesCompiles)
 {
     viewtest::MessageLog log;
     viewtest::ViewHarness harness;
-    const std::pair<const char *, const char *> modules[] = {{"/shell", "Shell"}, {"/install", "Install"}, {"/modelchoice/views", "ModelChoice"}};
+    const std::pair<const char *, const char *> modules[] = {{"/shell", "Shell"}, {"/install/views", "Install"}, {"/modelchoice/views", "ModelChoice"}};
     for (const auto &[folder, module] : modules) {
         const QStringList files = QDir(QStringLiteral(QUILLMERE_SOURCES_DIR) + QLatin1String(folder))
                                       .entryList({QStringLiteral("*.qml")}, QDir::Files);

@@ -192,7 +192,7 @@ TEST_F(ModelsScreenTest, TheApplyButtonsFollowTheApplyRule)
 TEST_F(ModelsScreenTest, OpenDashboardOpensThroughTheInstallAndSaysAFailure)
 {
     int opens = 0;
-    state().install()->dashboardOpener = [&opens] {
+    state().models()->dashboardOpener = [&opens] {
         ++opens;
         return StepResult::fail(QStringLiteral("Could not open dashboard"));
     };
@@ -201,7 +201,7 @@ TEST_F(ModelsScreenTest, OpenDashboardOpensThroughTheInstallAndSaysAFailure)
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("dashboardOpenMessage")));
     click(view, QStringLiteral("openDashboard"));
-    ASSERT_TRUE(MainThreadWait::until([this] { return !state().install()->dashboardOpenMessage().isEmpty(); }, 60000));
+    ASSERT_TRUE(MainThreadWait::until([this] { return !state().models()->dashboardOpenMessage().isEmpty(); }, 60000));
     harness.render();
     EXPECT_EQ(opens, 1);
     EXPECT_TRUE(viewtest::itemShown(view, QStringLiteral("dashboardOpenMessage")));
@@ -211,7 +211,7 @@ TEST_F(ModelsScreenTest, OpenDashboardOpensThroughTheInstallAndSaysAFailure)
 TEST_F(ModelsScreenTest, TheUsageSliderChangesOnlyItsCaptionUntilTheEstimateIsRefreshed)
 {
     state().models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.ModelChoice\nUsageCenter { width: 900; height: 720 }");
+    QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.Home\nUsageCenter { width: 900; height: 720 }");
     ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
     auto text = [view](const char *name) { return findItem(view, QString::fromLatin1(name))->property("text").toString(); };
     EXPECT_EQ(text("tokensCaption"), QStringLiteral("Estimated monthly tokens: 2.0M"));
@@ -286,7 +286,7 @@ TEST_F(ModelsScreenTest, OpeningTheDashboardReturnsAtOnce)
 {
     // Own time: waiting for a core on a busy machine is not the call waiting.
     OwnTimeClock own;
-    state().install()->refreshTokenAndOpenDashboard();
+    state().models()->refreshTokenAndOpenDashboard();
     EXPECT_LT(own.elapsed(), 500);
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();

@@ -283,7 +283,7 @@ TEST(PopupPaletteSourcesTest, EveryMenuIsThePaletteMenu)
     const QStringList found = scanViewSources(
         [](const QString &path, const QString &source) {
             QStringList places;
-            if (path.endsWith(QLatin1String("/chat/ChatMenu.qml")))
+            if (path.endsWith(QLatin1String("/chat/views/ChatMenu.qml")))
                 return places;
             for (auto it = bareMenu.globalMatch(source); it.hasNext();)
                 places.append(viewSourcePlace(path, source, it.next().capturedStart()));

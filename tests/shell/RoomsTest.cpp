@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -74,8 +75,8 @@ TEST(Rooms, TheControllersReachNeitherTheShellNorTheScreensAboveThem)
 
 // A feature's screens follow its controller (and the neighbours that controller was given), not
 // the state object: no feature's views reach the shell. Screens that show the model choice beside
-// their feature take its controllers as properties of their own, and what the root still holds
-// through their controller's dependencies.
+// their feature take its controllers as properties of their own, and what their controller does
+// not link through its dependencies.
 TEST(Rooms, TheScreensOfFeaturesThatFollowTheirControllersReachNoShell)
 {
     for (const char *folder : {"agents", "channels", "automation", "board", "updates", "developer", "install", "goals", "chat", "home",
@@ -153,6 +154,131 @@ TEST(Rooms, TheAgentsKnowNothingOfTheJobsAndTheBoardThatNameThem)
 TEST(Rooms, TheScheduledJobsKnowNothingOfTheBoardThatListensToThem)
 {
     const QStringList found = reachesInto(QStringLiteral("automation"), {QStringLiteral("board")});
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// What a feature's views may name: the QML modules they may import besides the kit's
+// (Quillmere.Shell) and the root's controllers they may reach (`InstallerViewModel.<name>`). A
+// view imports a neighbour's module only to show that neighbour's screens (the chat's model
+// picker, the model choice's forms, the job form the board shares with the scheduled jobs it
+// builds with), never for a generic piece, which lives in the kit; it reaches the controllers its
+// own controller was given and the core.
+struct ViewRoom
+{
+    QStringList modules;
+    QStringList controllers;
+};
+
+const QHash<QString, ViewRoom> &viewRooms()
+{
+    static const QHash<QString, ViewRoom> rooms{
+        {QStringLiteral("agents"), {{QStringLiteral("Agents")}, {QStringLiteral("agents"), QStringLiteral("skills")}}},
+        {QStringLiteral("channels"), {{QStringLiteral("Channels")}, {QStringLiteral("channels")}}},
+        {QStringLiteral("automation"),
+         {{QStringLiteral("Automation")}, {QStringLiteral("cron"), QStringLiteral("agents"), QStringLiteral("channels")}}},
+        {QStringLiteral("board"),
+         {{QStringLiteral("Board"), QStringLiteral("Automation")},
+          {QStringLiteral("board"), QStringLiteral("cron"), QStringLiteral("agents"), QStringLiteral("channels")}}},
+        {QStringLiteral("updates"), {{QStringLiteral("Updates")}, {QStringLiteral("updates")}}},
+        {QStringLiteral("modelchoice"),
+         {{QStringLiteral("ModelChoice")}, {QStringLiteral("models"), QStringLiteral("localModels")}}},
+        {QStringLiteral("chat"),
+         {{QStringLiteral("Chat"), QStringLiteral("ModelChoice")},
+          {QStringLiteral("chat"), QStringLiteral("models"), QStringLiteral("localModels")}}},
+        {QStringLiteral("developer"),
+         {{QStringLiteral("Developer"), QStringLiteral("Chat"), QStringLiteral("ModelChoice")},
+          {QStringLiteral("developer"), QStringLiteral("chat"), QStringLiteral("models"), QStringLiteral("localModels")}}},
+        {QStringLiteral("goals"),
+         {{QStringLiteral("Goals"), QStringLiteral("Chat"), QStringLiteral("ModelChoice")},
+          {QStringLiteral("goals"), QStringLiteral("chat"), QStringLiteral("models"), QStringLiteral("localModels")}}},
+        {QStringLiteral("install"),
+         {{QStringLiteral("Install"), QStringLiteral("ModelChoice")},
+          {QStringLiteral("install"), QStringLiteral("models"), QStringLiteral("localModels"), QStringLiteral("updates")}}},
+        {QStringLiteral("home"),
+         {{QStringLiteral("Home"), QStringLiteral("ModelChoice")},
+          {QStringLiteral("home"), QStringLiteral("models"), QStringLiteral("localModels"), QStringLiteral("chat"),
+           QStringLiteral("agents"), QStringLiteral("skills"), QStringLiteral("channels"), QStringLiteral("cron"),
+           QStringLiteral("updates")}}},
+        {QStringLiteral("commandcenter"), {{QStringLiteral("CommandCenter")}, {}}},
+        {QStringLiteral("routedchat"), {{QStringLiteral("RoutedChat")}, {}}},
+    };
+    return rooms;
+}
+
+// The objects the root hands the views as constant properties: its controllers, the core and its
+// own models, read from its header so that a new one is judged too.
+QStringList rootObjects()
+{
+    QFile header(QStringLiteral(QUILLMERE_TEST_SOURCES_DIR) + QStringLiteral("/shell/InstallerViewModel.h"));
+    if (!header.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression property(QStringLiteral("Q_PROPERTY\\(\\w+ \\*(\\w+) READ \\w+ CONSTANT\\)"));
+    QStringList names;
+    for (auto match = property.globalMatch(QString::fromUtf8(header.readAll())); match.hasNext();)
+        names << match.next().captured(1);
+    return names;
+}
+
+// Every import of a Quillmere module and every root object a view of `folder` names that its room
+// does not allow, as "file: what"; and every view kept outside the folder's views/.
+QStringList viewsOutsideTheirRoom(const QString &folder, const QStringList &objects)
+{
+    static const QRegularExpression moduleImport(QStringLiteral("^\\s*import\\s+Quillmere\\.(\\w+)"),
+                                                 QRegularExpression::MultilineOption);
+    static const QRegularExpression rootObject(QStringLiteral("\\bInstallerViewModel\\s*\\.\\s*(\\w+)"));
+    const ViewRoom room = viewRooms().value(folder);
+    const QString root = QStringLiteral(QUILLMERE_TEST_SOURCES_DIR);
+    QStringList found;
+    QDirIterator files(root + QLatin1Char('/') + folder, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString relative = QDir(root).relativeFilePath(files.next());
+        if (!relative.startsWith(folder + QStringLiteral("/views/")))
+            found << relative + QStringLiteral(": outside views/");
+        QFile file(root + QLatin1Char('/') + relative);
+        if (!file.open(QIODevice::ReadOnly)) {
+            found << relative + QStringLiteral(": unreadable");
+            continue;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = moduleImport.globalMatch(text); match.hasNext();) {
+            const QString module = match.next().captured(1);
+            if (module != QLatin1String("Shell") && !room.modules.contains(module))
+                found << relative + QStringLiteral(": import Quillmere.") + module;
+        }
+        for (auto match = rootObject.globalMatch(text); match.hasNext();) {
+            const QString object = match.next().captured(1);
+            if (objects.contains(object) && object != QLatin1String("core") && !room.controllers.contains(object))
+                found << relative + QStringLiteral(": InstallerViewModel.") + object;
+        }
+    }
+    found.removeDuplicates();
+    return found;
+}
+
+// A feature's views (under its folder's views/) import its own module, the kit's and the modules of
+// the neighbours whose screens they show, and reach the controllers of their room and the core.
+TEST(Rooms, TheViewsNameOnlyWhatTheirRoomReaches)
+{
+    const QStringList objects = rootObjects();
+    ASSERT_TRUE(objects.contains(QStringLiteral("install")) && objects.contains(QStringLiteral("core")));
+    for (auto room = viewRooms().cbegin(); room != viewRooms().cend(); ++room) {
+        const QStringList found = viewsOutsideTheirRoom(room.key(), objects);
+        EXPECT_TRUE(found.isEmpty()) << room.key().toStdString() << ":\n" << found.join(u'\n').toStdString();
+    }
+}
+
+// Every folder beside the root's and the kit's holds a feature's views, and each has a room above.
+TEST(Rooms, EveryFolderWithViewsHasARoom)
+{
+    const QDir root(QStringLiteral(QUILLMERE_TEST_SOURCES_DIR));
+    QStringList found;
+    QDirIterator files(root.path(), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString folder = root.relativeFilePath(files.next()).section(QLatin1Char('/'), 0, 0);
+        if (folder != QLatin1String("shell") && !viewRooms().contains(folder))
+            found << folder;
+    }
+    found.removeDuplicates();
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 

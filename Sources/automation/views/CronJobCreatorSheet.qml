@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 import Quillmere.Automation
 
 // The job editor: a new scheduled job, or the changes to a listed one, written into the state

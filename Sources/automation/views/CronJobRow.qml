@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 import Quillmere.Automation
 
 // One scheduled job: who it is, its state, agent and runtime, what it does, when it runs next, its

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 import Quillmere.Automation
 
 // The Cron Jobs screen: the counts, whether automation is ready, the latest run started here, the

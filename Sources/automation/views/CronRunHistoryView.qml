@@ -1,10 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 
 // A job's recent runs as OpenClaw reported them, one compact line each, or a hint while none is
-// known. It shows what the state object holds; "Refresh history" asks for the runs again.
+// known. It shows what the jobs' controller holds; "Refresh history" asks for the runs again.
 ColumnLayout {
     id: history
 

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 import Quillmere.Automation
 import Quillmere.Board
 

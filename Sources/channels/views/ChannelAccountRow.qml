@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 
 // One account of a channel card with the channel's capsules and detail, and its Edit button, which
 // opens the channel's setup as Connect does. The trash symbol removes nothing.

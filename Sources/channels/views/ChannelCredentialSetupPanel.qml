@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 import Quillmere.Channels
 
 // The card in which one channel kind is connected: its profile's inputs, save, Check and Cancel,

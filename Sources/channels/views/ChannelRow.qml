@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 import Quillmere.Channels
 
 // One channel of the Channels screen: its symbol, name and state, Connect, its health, Repair and

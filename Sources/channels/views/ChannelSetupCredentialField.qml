@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 
 // One captioned input of the credential panel: a secret is masked, a required one is tagged, and a
 // hint may follow. It shows `text` and reports each keystroke through `edited`.

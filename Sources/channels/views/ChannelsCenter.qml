@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 import Quillmere.Channels
 
 // The Channels screen: the counters, Telegram's panel and the credential panel while open, every

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 import Quillmere.Channels
 
 // Telegram's two steps side by side: save the bot token, then approve the pairing code, with the

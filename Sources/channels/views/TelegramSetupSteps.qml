@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 
 // The Telegram card's one-line summary of its two setup steps.
 Rectangle {

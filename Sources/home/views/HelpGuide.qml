@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Home
-import Quillmere.Install
 import Quillmere.Shell
 
 // The step-by-step tab: the recommended flow as six step cards in as many 260-point columns as fit,

@@ -102,7 +102,7 @@ Rectangle {
             objectName: "dashboardOpenMessage"
             Layout.fillWidth: true
             visible: text.length > 0
-            text: InstallerViewModel.install.dashboardOpenMessage
+            text: InstallerViewModel.models.dashboardOpenMessage
             textFormat: Text.PlainText
             color: UI.orange
             font.pixelSize: 11

@@ -12,7 +12,7 @@ Rectangle {
     // The screen's reading of the state object; a page may hand in its own.
     property ModelsScreenModel screen: ModelsScreenModel {
         state: InstallerViewModel.models
-        onDashboardRequested: InstallerViewModel.install.refreshTokenAndOpenDashboard()
+        onDashboardRequested: InstallerViewModel.models.refreshTokenAndOpenDashboard()
     }
     // Whether showing the screen starts the refresh (the galleries show it as it is).
     property bool refreshesWhenShown: true

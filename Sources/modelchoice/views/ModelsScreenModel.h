@@ -116,7 +116,7 @@ public:
 signals:
     void stateChanged();
     void changed();
-    // The gateway's dashboard is asked for; the screen opens it through the install controller.
+    // The gateway's dashboard is asked for; the screen opens it through the model choice's controller.
     void dashboardRequested();
 
 private:

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.Updates
-import Quillmere.Agents
 
 // The Updates screen: what is installed against what is current, whether an update is safe, the
 // groups that can be updated on their own, what will change, and the shared log while it runs.

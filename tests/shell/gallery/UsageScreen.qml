@@ -1,5 +1,6 @@
 import QtQuick
 import Quillmere.Shell
+import Quillmere.Home
 
 // The Usage screen after its first estimate with the initial model.
 Rectangle {

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Agents
 
 // The "Activity" area of a screen: a log in a monospaced, scrolling box of bounded height. The log
 // is a text, or a text property of an object that the box follows (which keeps a long log out of

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Quillmere.Shell
-import Quillmere.Install
 
 // One numbered step of a guide: a tinted symbol in a circle beside "Step <n> - <title>" and its
 // detail, on a soft card. The help screen's step-by-step tab draws its steps with it too.

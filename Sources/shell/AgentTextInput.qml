@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Quillmere.Shell
 
-// The plain one-line input of the agent setup panel on its card-coloured rounded field.
+// A plain one-line input on a card-coloured rounded field: the agent setup panel's, the channels'.
 TextField {
     id: input
 

@@ -119,7 +119,7 @@ Item {
                         objectName: "openDashboard"
                         text: "OPEN OPENCLAW DASHBOARD"
                         primary: true
-                        onClicked: InstallerViewModel.install.refreshTokenAndOpenDashboard()
+                        onClicked: InstallerViewModel.models.refreshTokenAndOpenDashboard()
                     }
                     CTAButton {
                         objectName: "openLMStudio"
@@ -138,7 +138,7 @@ Item {
                     Layout.fillWidth: true
                     visible: text.length > 0
                     textFormat: Text.PlainText
-                    text: InstallerViewModel.install.dashboardOpenMessage
+                    text: InstallerViewModel.models.dashboardOpenMessage
                     color: UI.orange
                     font.pixelSize: 12
                     wrapMode: Text.Wrap

@@ -1,4 +1,4 @@
-#include "agents/views/ActivityLogLines.h"
+#include "shell/ActivityLogLines.h"
 
 #include <algorithm>
 #include <cstring>
