@@ -1,5 +1,6 @@
 #include "modelchoice/ModelsController.h"
 
+#include "core/ApplicationCore.h"
 #include "engine/InstallerEngine.h"
 #include "engine/OpenClawCompatibility.h"
 
