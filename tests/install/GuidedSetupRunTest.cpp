@@ -487,8 +487,10 @@ TEST_F(GuidedSetup, AControllerOfItsOwnWritesTheOtherFeaturesInTheRunsOrder)
     install.runOpenClawGuidedSetup();
     ASSERT_TRUE(waitUntil([&core] { return !core.isRunning(); }));
     settle();
+    // Last, the versions read again after the run: the updates rewrite the chat model's identifier
+    // for the installed OpenClaw (here the same).
     EXPECT_EQ(seen, (QStringList{u"setup present"_s, u"node OK"_s, u"token read"_s, u"service OK"_s,
-                                 u"chat model openrouter/x/y"_s, u"screen"_s}));
+                                 u"chat model openrouter/x/y"_s, u"screen"_s, u"chat model openrouter/x/y"_s}));
     EXPECT_EQ(core.screen(), Screen::Ready);
     EXPECT_EQ(actions->argument(QStringLiteral("gateway")), QStringLiteral("gateway-token"));
     EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("openrouter ") + cloudKey);
