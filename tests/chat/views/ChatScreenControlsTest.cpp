@@ -1,6 +1,6 @@
 // The chat header's view controls and tools menu, the discussions panel's project styles, briefs,
 // renaming and moves, and what the chat reads back of OpenClaw and LM Studio when it is shown.
-#include "StateObjectFixture.h"
+#include "shell/StateObjectFixture.h"
 
 #include "chat/views/ChatSidebarModel.h"
 #include "chat/views/ChatViewControlsModel.h"

@@ -1,7 +1,7 @@
 // The OpenAI sign-in assistant's looks and buttons on a state object: "Check connection" without a
 // sign-in keeps the sheet and says so, with one it closes it; the option row opens the sheet only
 // without a sign-in; "Start OAuth Login" keeps the sheet open.
-#include "StateObjectFixture.h"
+#include "shell/StateObjectFixture.h"
 
 #include "modelchoice/views/OAuthAssistantModel.h"
 
