@@ -81,3 +81,51 @@ function(quillmere_add_library target)
     quillmere_target_defaults(${target})
     target_link_libraries(${target} PUBLIC ${ARG_LINK})
 endfunction()
+
+# A feature's views: a static library holding the QML module URI (built under qml/, with the URI's
+# dots as folders), made of the .qml files and the C++ models of the calling folder, compiled ahead
+# of time when QUILLMERE_QML_AHEAD_OF_TIME asks, and carried by the program. QML_DIR takes the QML
+# from a subfolder instead, each file standing at the module's top in the resources, where the main
+# view finds it by name. IMPORTS names the modules its QML imports, LINK what its library links,
+# RESOURCES the other files the module carries.
+function(quillmere_add_views target)
+    cmake_parse_arguments(ARG "" "URI;QML_DIR" "IMPORTS;LINK;RESOURCES" ${ARGN})
+    set(here ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB sources CONFIGURE_DEPENDS RELATIVE ${here} ${here}/*.cpp ${here}/*.h)
+    if(ARG_QML_DIR)
+        file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE ${here} ${here}/${ARG_QML_DIR}/*.qml)
+        foreach(qml_file IN LISTS qml_files)
+            get_filename_component(qml_name ${qml_file} NAME)
+            set_source_files_properties(${qml_file} PROPERTIES QT_RESOURCE_ALIAS ${qml_name})
+        endforeach()
+    else()
+        file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE ${here} ${here}/*.qml)
+    endif()
+    set(module_options)
+    if(NOT QUILLMERE_QML_AHEAD_OF_TIME)
+        list(APPEND module_options NO_CACHEGEN)
+    endif()
+    if(ARG_IMPORTS)
+        list(APPEND module_options IMPORTS ${ARG_IMPORTS})
+    endif()
+    if(ARG_RESOURCES)
+        list(APPEND module_options RESOURCES ${ARG_RESOURCES})
+    endif()
+    string(REPLACE "." "/" module_path ${ARG_URI})
+
+    qt_add_library(${target} STATIC)
+    quillmere_target_defaults(${target})
+    qt_add_qml_module(${target}
+        URI ${ARG_URI}
+        VERSION 1.0
+        RESOURCE_PREFIX /qt/qml
+        OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${module_path}
+        QML_FILES ${qml_files}
+        SOURCES ${sources}
+        ${module_options}
+    )
+    target_link_libraries(${target} PUBLIC ${ARG_LINK} Qt6::Quick)
+    # The generated type registration includes the model headers by their file names.
+    target_include_directories(${target} PRIVATE ${here})
+    target_link_libraries(Quillmere PRIVATE ${target} ${target}plugin)
+endfunction()
