@@ -1,6 +1,6 @@
 // The three update actions with scripted engine steps: what each runs, in which order, what it
 // logs and publishes, and how each of its ends routes.
-#include "StateObjectFixture.h"
+#include "shell/StateObjectFixture.h"
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/ScopedHostSystem.h"
