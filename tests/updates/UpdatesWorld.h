@@ -5,10 +5,10 @@
 #include "updates/UpdatesController.h"
 
 // The updates and what they stand on, made alone as the root makes them: the model choice's world
-// and the updates controller with the table a test fills (an empty one reaches no feature above:
-// the version check probes nothing and no update step runs), and the application's own version
-// and build as the root gives them. Make it inside a ControllerFixture, whose home and preferences
-// it reads.
+// and the updates controller with the table a test fills, and the application's own version and
+// build as the root gives them. An empty table reaches no feature above: it serves the tests that
+// run no update step (the version check then probes nothing). Make it inside a ControllerFixture,
+// whose home and preferences it reads.
 struct UpdatesWorld
 {
     explicit UpdatesWorld(UpdatesController::Dependencies updatesTable = {})
