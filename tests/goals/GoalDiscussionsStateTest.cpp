@@ -1,21 +1,22 @@
 // Goal discussions in the chat store, with the chat pipeline's send recorded.
-#include "StateObjectFixture.h"
+#include "GoalPlanSamples.h"
+#include "goals/GoalsWorld.h"
+#include "support/ControllerFixture.h"
 
 #include "chat/views/ChatTranscriptActions.h"
 #include "goals/views/GoalChatLink.h"
 #include "goals/GoalCenterModel.h"
 #include "goals/GoalPlanStore.h"
-#include "../goals/GoalPlanSamples.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
 using namespace Qt::StringLiterals;
 
-class GoalDiscussionsState : public StateObjectFixture
+class GoalDiscussionsState : public ControllerFixture
 {
 protected:
-    GoalDiscussionsState() : state(makeState())
+    GoalDiscussionsState()
     {
         goals().goalChatSendOverride = [this](const GoalsController::GoalChatSend &send) { sends.append(send); };
     }
@@ -28,41 +29,41 @@ protected:
         return plan;
     }
 
-    GoalsController &goals() const { return *state->goals(); }
+    GoalsController &goals() const { return world->goals; }
 
-    std::unique_ptr<InstallerViewModel> state;
+    std::unique_ptr<GoalsWorld> world = std::make_unique<GoalsWorld>();
     QList<GoalsController::GoalChatSend> sends;
 };
 
 TEST_F(GoalDiscussionsState, ANewDiscussionIsFirstSelectedAndTitledAfterTheProject)
 {
-    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
-    state->chat()->setChatInput(u"draft"_s);
-    state->chat()->setChatStatus(u"Thinking..."_s);
+    world->models().setInferenceMode(ModelsController::InferenceMode::Local);
+    world->chat.setChatInput(u"draft"_s);
+    world->chat.setChatStatus(u"Thinking..."_s);
     const QString id = goals().createGoalDiscussion(u"   "_s);
-    const ChatSession first = state->chat()->chatSessions().constFirst();
+    const ChatSession first = world->chat.chatSessions().constFirst();
     EXPECT_EQ(first.id, id);
     EXPECT_TRUE(id.startsWith(ChatSession::chatIDPrefix));
     EXPECT_EQ(first.title, u"New Goal"_s);
     EXPECT_EQ(first.subtitle, u"Goal \u00B7 Local LLM"_s);
-    EXPECT_EQ(state->chat()->selectedChatSessionID(), id);
-    EXPECT_EQ(state->chat()->chatInput(), QString());
-    EXPECT_EQ(state->chat()->chatStatus(), u"Ready"_s);
+    EXPECT_EQ(world->chat.selectedChatSessionID(), id);
+    EXPECT_EQ(world->chat.chatInput(), QString());
+    EXPECT_EQ(world->chat.chatStatus(), u"Ready"_s);
 
-    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
+    world->models().setInferenceMode(ModelsController::InferenceMode::OAuth);
     goals().createGoalDiscussion(u" "_s + QString(100, u'x'));
-    EXPECT_EQ(state->chat()->chatSessions().constFirst().title, QString(60, u'x'));
-    EXPECT_EQ(state->chat()->chatSessions().constFirst().subtitle, u"Goal \u00B7 OAuth LLM"_s);
+    EXPECT_EQ(world->chat.chatSessions().constFirst().title, QString(60, u'x'));
+    EXPECT_EQ(world->chat.chatSessions().constFirst().subtitle, u"Goal \u00B7 OAuth LLM"_s);
 }
 
 TEST_F(GoalDiscussionsState, PlanningRunsHiddenInAFreshOpenClawSessionEachTime)
 {
     const QString id = goals().createGoalDiscussion(u"Timer"_s);
-    state->chat()->setSelectedChatSessionID(state->chat()->chatSessions().constLast().id);
+    world->chat.setSelectedChatSessionID(world->chat.chatSessions().constLast().id);
     goals().sendGoalPlanningRequest(id, u"Build a timer"_s, u"one page"_s);
     goals().sendGoalPlanningRequest(id, u"Build a timer"_s, u"one page"_s);
     ASSERT_EQ(sends.size(), 2);
-    EXPECT_EQ(state->chat()->selectedChatSessionID(), id);
+    EXPECT_EQ(world->chat.selectedChatSessionID(), id);
     const QString prefix = GoalCenterModel::runtimeSessionID(id) + u"-plan-"_s;
     for (const auto &send : sends) {
         EXPECT_EQ(send.sessionID, id);
@@ -79,29 +80,29 @@ TEST_F(GoalDiscussionsState, RefusalsSendNothingAndSelectNothing)
 {
     const QString id = goals().createGoalDiscussion(u"Timer"_s);
     const ChatSession developer = ChatSession::developerFresh();
-    QList<ChatSession> sessions = state->chat()->chatSessions();
+    QList<ChatSession> sessions = world->chat.chatSessions();
     sessions.append(developer);
-    state->chat()->setChatSessions(sessions);
-    const QString other = state->chat()->chatSessions().at(1).id; // the setup discussion
-    state->chat()->setSelectedChatSessionID(other);
+    world->chat.setChatSessions(sessions);
+    const QString other = world->chat.chatSessions().at(1).id; // the setup discussion
+    world->chat.setSelectedChatSessionID(other);
 
     goals().sendGoalPlanningRequest(developer.id, u"Build"_s, QString());
     goals().sendGoalPlanningRequest(u"no-such-session"_s, u"Build"_s, QString());
     goals().sendGoalPlanningRequest(id, u" \n"_s, QString());
     goals().sendGoalAdvance(id, u"rt"_s, sampleGoalPlan({GoalPlanStepStatus::pending}), false); // a draft
     goals().sendGoalAdvance(id, u"rt"_s, approved({GoalPlanStepStatus::complete}), false);      // finished
-    state->chat()->setChatIsSending(true);
+    world->chat.setChatIsSending(true);
     goals().sendGoalPlanningRequest(id, u"Build"_s, QString());
     goals().sendGoalAdvance(id, u"rt"_s, approved({GoalPlanStepStatus::pending}), true);
     EXPECT_TRUE(sends.isEmpty());
-    EXPECT_EQ(state->chat()->selectedChatSessionID(), other);
+    EXPECT_EQ(world->chat.selectedChatSessionID(), other);
 
-    state->chat()->setChatIsSending(false);
+    world->chat.setChatIsSending(false);
     goals().sendGoalAdvance(id, u"rt-goal"_s, approved({GoalPlanStepStatus::complete, GoalPlanStepStatus::pending}), true);
     ASSERT_EQ(sends.size(), 1);
     EXPECT_EQ(sends[0].runtimeSessionID, u"rt-goal"_s);
     EXPECT_EQ(sends[0].agentID, u"planner"_s);
-    EXPECT_EQ(state->chat()->selectedChatSessionID(), id);
+    EXPECT_EQ(world->chat.selectedChatSessionID(), id);
 }
 
 TEST_F(GoalDiscussionsState, MessagesAreRemovedOrRewrittenRedactedInPlace)
@@ -110,8 +111,8 @@ TEST_F(GoalDiscussionsState, MessagesAreRemovedOrRewrittenRedactedInPlace)
     ChatMessage pinned = ChatMessage::make(u"assistant"_s, u"Working..."_s, u"meta"_s, u"model"_s);
     pinned.pinned = true;
     pinned.createdAt = platform::ReferenceDate{77};
-    state->chat()->appendChatMessage(pinned, id);
-    auto session = [&] { return state->chat()->chatSessions().constFirst(); };
+    world->chat.appendChatMessage(pinned, id);
+    auto session = [&] { return world->chat.chatSessions().constFirst(); };
 
     const QString key = u"sk-or-v1-"_s + QString(40, u'a');
     goals().replaceGoalMessageText(id, pinned.id, u"OPENROUTER_API_KEY="_s + key);
@@ -142,7 +143,7 @@ TEST_F(GoalDiscussionsState, TheRunHostAnswersNothingOnceTheControllerIsGone)
     ASSERT_TRUE(host->isAvailable());
     ASSERT_EQ(host->lastGoalMessage(id)->text, u"Step done"_s);
 
-    state.reset();
+    world.reset();
     EXPECT_FALSE(host->isAvailable());
     EXPECT_FALSE(host->lastGoalMessage(id));
     EXPECT_EQ(host->createGoalDiscussion(u"Late"_s), QString());
@@ -183,7 +184,7 @@ TEST_F(GoalDiscussionsState, TheRecoveryCardResumesATimedOutGoalTurn)
     QObject::connect(&goals, &GoalCenterModel::statusMessageChanged, &goals,
                      [&] { statuses.append(goals.statusMessage()); });
 
-    const QString id = state->goals()->createGoalDiscussion(u"Timer"_s);
+    const QString id = world->goals.createGoalDiscussion(u"Timer"_s);
     GoalExecutionPlan plan = approved({GoalPlanStepStatus::inProgress, GoalPlanStepStatus::pending});
     plan.sessionID = id;
     plan.objective = u"Write the report"_s;
@@ -193,20 +194,20 @@ TEST_F(GoalDiscussionsState, TheRecoveryCardResumesATimedOutGoalTurn)
     plan.nativeWorkspacePath = u"/workspace"_s;
     GoalPlanStore::save(plan);
     const ChatMessage timedOut = ChatMessage::make(u"error"_s, u"Error: request timed out after 840 seconds"_s);
-    state->chat()->appendChatMessage(timedOut, id);
+    world->chat.appendChatMessage(timedOut, id);
 
     GoalChatLink link;
-    link.setState(state->goals());
+    link.setState(&world->goals);
     link.setGoal(&goals);
     ChatTranscriptActions actions;
-    actions.setState(state->chat());
+    actions.setState(&world->chat);
     actions.setGoalLink(&link);
     const QString messageID = timedOut.id.toString(QUuid::WithoutBraces);
     EXPECT_EQ(actions.recoveryCard(messageID).value(u"firstLabel"_s).toString(), u"Resume Goal"_s);
     actions.performRecovery(messageID);
 
-    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Goals);
-    EXPECT_TRUE(std::none_of(state->chat()->chatMessages().cbegin(), state->chat()->chatMessages().cend(),
+    EXPECT_EQ(world->core().screen(), ApplicationCore::Screen::Goals);
+    EXPECT_TRUE(std::none_of(world->chat.chatMessages().cbegin(), world->chat.chatMessages().cend(),
                              [&](const ChatMessage &message) { return message.id == timedOut.id; }));
     ASSERT_TRUE(MainThreadWait::until([&] {
         return statuses.contains(u"Continuous run started. The model is preparing the next step."_s);

@@ -1,6 +1,7 @@
-// The application's own update from the state object: the release checks, the plain refusal on
-// Linux, and the macOS branch against an HTTPS host on 127.0.0.1 with fake signing tools.
-#include "StateObjectFixture.h"
+// The application's own update from the updates controller: the release checks, the plain refusal
+// on Linux, and the macOS branch against an HTTPS host on 127.0.0.1 with fake signing tools.
+#include "support/ControllerFixture.h"
+#include "updates/UpdatesWorld.h"
 
 #include "platform/ChildProcess.h"
 #include "platform/HostSystem.h"
@@ -21,10 +22,10 @@ namespace installer_update_test {
 
 const QString validDigest(64, QLatin1Char('a'));
 
-class InstallerUpdateState : public StateObjectFixture
+class InstallerUpdateState : public ControllerFixture
 {
 protected:
-    InstallerUpdateState() : state(makeState())
+    InstallerUpdateState()
     {
         updates().setInstallerCurrentVersion(QStringLiteral("1.9"));
         updates().setInstallerBuildNumber(QStringLiteral("120"));
@@ -38,12 +39,12 @@ protected:
         return {QStringLiteral("1.10"), QStringLiteral("121"), url, std::nullopt, validDigest};
     }
 
-    QStringList logLines() const { return state->core()->logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    QStringList logLines() { return world.core().logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
-    UpdatesController &updates() const { return *state->updates(); }
+    UpdatesController &updates() { return world.updates; }
 
     LoopbackHttpsServer server;
-    std::unique_ptr<InstallerViewModel> state;
+    UpdatesWorld world;
     int quits = 0;
 };
 
@@ -87,7 +88,7 @@ TEST_F(InstallerUpdateState, TheChecksRefuseInOrderAndLinuxFetchesNothing)
         {"empty version", [](Release &r) { r.latestVersion.clear(); }, "Up to date", skippedLine},
     };
     for (const CheckCase &c : cases) {
-        state->core()->setLogs(QString());
+        world.core().setLogs(QString());
         updates().setInstallerUpdateStatus(QStringLiteral("Up to date"));
         Release r = release(QString::fromLatin1(server.url("/quillmere.dmg")));
         c.change(r);
@@ -95,16 +96,16 @@ TEST_F(InstallerUpdateState, TheChecksRefuseInOrderAndLinuxFetchesNothing)
         EXPECT_EQ(updates().installerUpdateStatus(), QString::fromUtf8(c.status)) << c.name;
         ASSERT_FALSE(logLines().isEmpty()) << c.name;
         EXPECT_EQ(logLines().constFirst(), c.firstLine) << c.name;
-        EXPECT_FALSE(state->core()->isRunning()) << c.name;
+        EXPECT_FALSE(world.core().isRunning()) << c.name;
     }
     settle();
     EXPECT_TRUE(server.requests().isEmpty());
 
     // Another long run holds the gate: not a word.
-    state->core()->setLogs(QString());
-    state->core()->setIsRunning(true);
+    world.core().setLogs(QString());
+    world.core().setIsRunning(true);
     updates().startInstallerUpdate(release());
-    EXPECT_EQ(state->core()->logs(), QString());
+    EXPECT_EQ(world.core().logs(), QString());
 }
 
 // The macOS branch on this machine: the platform switch set to macOS, the disk image a tar that
@@ -192,11 +193,11 @@ TEST_F(InstallerUpdateMacState, AVerifiedImageIsHandedOverAndTheAppQuits)
     auto r = release();
     r.latestVersion = QStringLiteral("1.10' ; touch \"$HOME/escaped\" ; '");
     startWith(image(r.latestVersion, QStringLiteral("121")), r);
-    EXPECT_TRUE(state->core()->isRunning());
+    EXPECT_TRUE(world.core().isRunning());
     EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Downloading update..."));
     ASSERT_TRUE(ended());
     settle();
-    EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Restarting...")) << state->core()->logs().toStdString();
+    EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Restarting...")) << world.core().logs().toStdString();
     ASSERT_EQ(handedOver.size(), 4);
     EXPECT_TRUE(handedOver[0].endsWith(QStringLiteral("/quillmere.dmg")));
     EXPECT_EQ(handedOver[1], r.latestVersion);
@@ -205,11 +206,11 @@ TEST_F(InstallerUpdateMacState, AVerifiedImageIsHandedOverAndTheAppQuits)
     EXPECT_EQ(handedFolderMode, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
                                     | QFile::ExeUser);
     EXPECT_EQ(quits, 1);
-    EXPECT_TRUE(state->core()->isRunning());
+    EXPECT_TRUE(world.core().isRunning());
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("escaped"))));
     EXPECT_TRUE(leftoverFolders().isEmpty());
     const QStringList lines = logLines();
-    ASSERT_EQ(lines.size(), 4) << state->core()->logs().toStdString();
+    ASSERT_EQ(lines.size(), 4) << world.core().logs().toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("Downloading the signed Quillmere update. Quillmere will install it and relaunch automatically."));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Downloaded update DMG. SHA256 verified;")));
     EXPECT_EQ(lines[2], QStringLiteral("Verified Quillmere ") + r.latestVersion + QStringLiteral(" (121). Preparing automatic installation..."));
@@ -240,7 +241,7 @@ TEST_F(InstallerUpdateMacState, EveryFailureLeavesTheAppAndNoFolderBehind)
          QStringLiteral("Update verification failed before installation: Unexpected DMG signing team: ZZZZ999999")},
     };
     for (const MacFailureCase &c : cases) {
-        state->core()->setLogs(QString());
+        world.core().setLogs(QString());
         updates().setInstallerUpdateStatus(QStringLiteral("Update available"));
         handedOver.clear();
         c.arrange();
@@ -257,7 +258,7 @@ TEST_F(InstallerUpdateMacState, EveryFailureLeavesTheAppAndNoFolderBehind)
         ASSERT_GE(lines.size(), 2) << c.name;
         EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Quillmere DMG update failed: ") + c.message) << c.name;
         EXPECT_EQ(lines.constLast(), QStringLiteral("The running Quillmere app was not changed.")) << c.name;
-        EXPECT_FALSE(state->core()->isRunning()) << c.name;
+        EXPECT_FALSE(world.core().isRunning()) << c.name;
         EXPECT_TRUE(handedOver.isEmpty()) << c.name;
         EXPECT_EQ(quits, 0) << c.name;
         EXPECT_TRUE(leftoverFolders().isEmpty()) << c.name;

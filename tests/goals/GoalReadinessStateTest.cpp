@@ -1,15 +1,17 @@
 // Goal readiness and model choice: the goal's model per backend, the readiness card's verdicts and
-// its two actions, against recording stand-ins for the models feature's actions.
-#include "StateObjectFixture.h"
+// its two actions, against recording stand-ins for the models feature's actions and a stand-in for
+// the install screen's OpenClaw row.
+#include "goals/GoalsWorld.h"
+#include "support/ControllerFixture.h"
 
 #include "goals/GoalModelIdentity.h"
 #include "platform/HostSystem.h"
 
 namespace {
 
-using Mode = InstallerViewModel::InferenceMode;
+using Mode = ModelsController::InferenceMode;
 using GoalMode = GoalsController::InferenceMode;
-using ResponseMode = InstallerViewModel::ChatResponseMode;
+using ResponseMode = ModelsController::ChatResponseMode;
 using Level = GoalReadinessLevel;
 
 LocalModelCandidate candidate(const QString &name, const QString &providerId, double sizeGB, double toolUse,
@@ -30,14 +32,13 @@ LocalModelCandidate candidate(const QString &name, const QString &providerId, do
     return model;
 }
 
-class GoalReadinessState : public StateObjectFixture
+class GoalReadinessState : public ControllerFixture
 {
 protected:
     GoalReadinessState()
     {
-        state = makeState();
-        state->localModels()->setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
-        state->localModels()->setRemoteLocalModelCandidates({
+        world.localModels().setDetectedHardwareProfile({QStringLiteral("Apple M4 Pro"), 48, true});
+        world.localModels().setRemoteLocalModelCandidates({
             candidate(QStringLiteral("Goal Model 9B"), QStringLiteral("acme/goal-model-9b"), 5, 4.6),
             candidate(QStringLiteral("Weak Model 4B"), QStringLiteral("acme/weak-4b"), 3, 3.9),
             candidate(QStringLiteral("Huge Model 400B"), QStringLiteral("acme/huge-400b"), 400, 5),
@@ -51,8 +52,8 @@ protected:
         goals().replaceGoalModelActions({
             .selectInferenceModeFromUser =
                 [this](GoalMode mode) {
-                    calls.append(QStringLiteral("select ") + InstallerViewModel::rawValue(Mode(mode)));
-                    state->models()->setInferenceMode(Mode(mode));
+                    calls.append(QStringLiteral("select ") + ModelsController::rawValue(Mode(mode)));
+                    world.models().setInferenceMode(Mode(mode));
                 },
             .prepareCloudModelSelection = [this] { calls.append(QStringLiteral("prepare cloud")); },
             .prepareOAuthModelSelection = [this] { calls.append(QStringLiteral("prepare oauth")); },
@@ -73,15 +74,25 @@ protected:
         });
     }
 
-    QString recommendedName() const
+    QString recommendedName()
     {
         const auto recommended = goals().recommendedGoalLocalModel();
         return recommended ? recommended->model.name : QString();
     }
 
-    GoalsController &goals() const { return *state->goals(); }
+    // The install screen's OpenClaw row, which the goals' table reads: the install controller sits
+    // above goals.
+    GoalsController::Dependencies readinessTable()
+    {
+        GoalsController::Dependencies table;
+        table.statusOpenClaw = [this] { return openClawStatus; };
+        return table;
+    }
 
-    std::unique_ptr<InstallerViewModel> state;
+    GoalsController &goals() { return world.goals; }
+
+    QString openClawStatus = QStringLiteral("PENDING");
+    GoalsWorld world{readinessTable()};
     QStringList calls;
     QList<std::function<void()>> pendingRefreshes;
 };
@@ -126,15 +137,15 @@ TEST_F(GoalReadinessState, theGoalModelFollowsTheBackend)
         {Mode::Local, QStringLiteral("openrouter/a/b"), {}, QString(), QString()},
     };
     for (const Case &testCase : cases) {
-        state->models()->setInferenceMode(testCase.mode);
-        state->models()->setSelectedChatModel(testCase.chatModel);
-        state->models()->setSelectedOpenRouterModel(testCase.openRouterModel);
-        state->localModels()->setSelectedLocalLMStudioModel(testCase.localModel);
+        world.models().setInferenceMode(testCase.mode);
+        world.models().setSelectedChatModel(testCase.chatModel);
+        world.models().setSelectedOpenRouterModel(testCase.openRouterModel);
+        world.localModels().setSelectedLocalLMStudioModel(testCase.localModel);
         EXPECT_EQ(goals().selectedGoalModelID(), testCase.expected) << testCase.chatModel.toStdString();
     }
-    state->models()->setInferenceMode(Mode::OAuth);
-    state->models()->setSelectedChatModel(QStringLiteral("openrouter/a/b"));
-    EXPECT_EQ(goals().selectedGoalModelID(), state->models()->selectedOAuthModelIdentifier());
+    world.models().setInferenceMode(Mode::OAuth);
+    world.models().setSelectedChatModel(QStringLiteral("openrouter/a/b"));
+    EXPECT_EQ(goals().selectedGoalModelID(), world.models().selectedOAuthModelIdentifier());
     EXPECT_FALSE(goals().selectedGoalModelID().isEmpty());
 }
 
@@ -168,14 +179,14 @@ TEST_F(GoalReadinessState, cloudAndSignInVerdicts)
           QStringLiteral("Goal controls use zero model tokens. Only useful work is sent to openai-codex/gpt-5.5."), std::nullopt, true}},
     };
     for (const Case &testCase : cases) {
-        state->models()->setInferenceMode(testCase.mode);
-        state->install()->setStatusOpenClaw(testCase.openClawStatus);
-        state->models()->setHasExistingOpenClawSetup(false);
-        state->models()->setCloudProviderAuthConfigured(testCase.authConfigured);
-        state->models()->setOpenRouterKeyVerified(false);
-        state->models()->setOpenRouterApiKey(testCase.apiKey);
-        state->models()->setSelectedChatModel(testCase.chatModel);
-        state->models()->setSelectedOpenRouterModel(QString());
+        world.models().setInferenceMode(testCase.mode);
+        openClawStatus = testCase.openClawStatus;
+        world.models().setHasExistingOpenClawSetup(false);
+        world.models().setCloudProviderAuthConfigured(testCase.authConfigured);
+        world.models().setOpenRouterKeyVerified(false);
+        world.models().setOpenRouterApiKey(testCase.apiKey);
+        world.models().setSelectedChatModel(testCase.chatModel);
+        world.models().setSelectedOpenRouterModel(QString());
         EXPECT_EQ(goals().goalRuntimeReadiness(), testCase.expected) << testCase.name;
     }
 }
@@ -236,15 +247,15 @@ TEST_F(GoalReadinessState, localVerdictsRowByRow)
          {Level::caution, QStringLiteral("Custom model, limited confidence"),
           QStringLiteral("Quillmere cannot rate this model yet. You can run the goal, but a rated model is safer."), suggestion, true}},
     };
-    state->models()->setInferenceMode(Mode::Local);
+    world.models().setInferenceMode(Mode::Local);
     for (const Case &testCase : cases) {
-        state->install()->setStatusOpenClaw(testCase.openClawStatus);
-        state->models()->setHasExistingOpenClawSetup(testCase.existingSetup);
-        state->models()->setSelectedChatModel(testCase.chatModel);
-        state->localModels()->setSelectedLocalLMStudioModel(QString());
-        state->localModels()->setActiveLocalLMStudioModel(testCase.active);
-        state->localModels()->setActiveLocalLMStudioContext(testCase.context);
-        state->core()->setCurrentModel(testCase.currentModel);
+        openClawStatus = testCase.openClawStatus;
+        world.models().setHasExistingOpenClawSetup(testCase.existingSetup);
+        world.models().setSelectedChatModel(testCase.chatModel);
+        world.localModels().setSelectedLocalLMStudioModel(QString());
+        world.localModels().setActiveLocalLMStudioModel(testCase.active);
+        world.localModels().setActiveLocalLMStudioContext(testCase.context);
+        world.core().setCurrentModel(testCase.currentModel);
         EXPECT_EQ(goals().goalRuntimeReadiness(), testCase.expected) << testCase.name;
     }
 }
@@ -252,12 +263,12 @@ TEST_F(GoalReadinessState, localVerdictsRowByRow)
 TEST_F(GoalReadinessState, aGoalModeSwitchPreparesTheModeAndAppliesIt)
 {
     recordModelActions();
-    state->models()->setCloudProviderAuthConfigured(false);
-    state->models()->setShowOAuthSetupAssistant(false);
+    world.models().setCloudProviderAuthConfigured(false);
+    world.models().setShowOAuthSetupAssistant(false);
     goals().selectGoalInferenceMode(GoalMode::OAuth);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select OAuth LLM"), QStringLiteral("prepare oauth"), QStringLiteral("apply switch")}));
-    EXPECT_EQ(state->models()->selectedChatResponseMode(), ResponseMode::Cloud);
-    EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
+    EXPECT_EQ(world.models().selectedChatResponseMode(), ResponseMode::Cloud);
+    EXPECT_TRUE(world.models().showOAuthSetupAssistant());
 
     calls.clear();
     goals().selectGoalInferenceMode(GoalMode::Cloud);
@@ -265,50 +276,50 @@ TEST_F(GoalReadinessState, aGoalModeSwitchPreparesTheModeAndAppliesIt)
 
     // Local goes on only once LM Studio has answered, and only for the latest switch.
     calls.clear();
-    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("acme/weak-4b"));
+    world.localModels().setSelectedLocalLMStudioModel(QStringLiteral("acme/weak-4b"));
     goals().selectGoalInferenceMode(GoalMode::Local);
     goals().selectGoalInferenceMode(GoalMode::Local);
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("refresh LM Studio"),
                                   QStringLiteral("select Local LLM"), QStringLiteral("refresh LM Studio")}));
-    EXPECT_EQ(state->models()->selectedChatResponseMode(), ResponseMode::Local);
+    EXPECT_EQ(world.models().selectedChatResponseMode(), ResponseMode::Local);
     ASSERT_EQ(pendingRefreshes.size(), 2);
-    state->localModels()->setActiveLocalLMStudioModel(QStringLiteral("acme/goal-model-9b"));
+    world.localModels().setActiveLocalLMStudioModel(QStringLiteral("acme/goal-model-9b"));
     pendingRefreshes[0]();
     EXPECT_EQ(calls.size(), 4);
     pendingRefreshes[1]();
     EXPECT_EQ(calls.last(), QStringLiteral("apply switch"));
-    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
-    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
+    EXPECT_EQ(world.localModels().selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
+    EXPECT_EQ(world.models().selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
 }
 
 TEST_F(GoalReadinessState, theRecommendedGoalModelIsDownloadedOrSetUp)
 {
     recordModelActions();
-    state->localModels()->setLocalLMStudioModels({QStringLiteral("acme/weak-4b")});
+    world.localModels().setLocalLMStudioModels({QStringLiteral("acme/weak-4b")});
     goals().prepareRecommendedGoalLocalModel();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("download Goal Model 9B")}));
-    EXPECT_EQ(state->models()->selectedChatResponseMode(), ResponseMode::Local);
+    EXPECT_EQ(world.models().selectedChatResponseMode(), ResponseMode::Local);
 
     calls.clear();
-    state->localModels()->setLocalLMStudioModels({QStringLiteral("acme/goal-model-9b")});
+    world.localModels().setLocalLMStudioModels({QStringLiteral("acme/goal-model-9b")});
     goals().prepareRecommendedGoalLocalModel();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("select Local LLM"), QStringLiteral("set up acme/goal-model-9b for chat")}));
-    EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
-    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
+    EXPECT_EQ(world.localModels().selectedLocalLMStudioModel(), QStringLiteral("acme/goal-model-9b"));
+    EXPECT_EQ(world.models().selectedChatModel(), QStringLiteral("lmstudio/acme/goal-model-9b"));
 }
 
 TEST_F(GoalReadinessState, withoutARecommendationNothingChanges)
 {
     recordModelActions();
     // Without Apple silicon no local model fits.
-    state->localModels()->setDetectedHardwareProfile({QStringLiteral("Intel"), 64, false});
-    state->models()->setInferenceMode(Mode::Cloud);
-    state->models()->setSelectedChatResponseMode(ResponseMode::Fast);
+    world.localModels().setDetectedHardwareProfile({QStringLiteral("Intel"), 64, false});
+    world.models().setInferenceMode(Mode::Cloud);
+    world.models().setSelectedChatResponseMode(ResponseMode::Fast);
     ASSERT_FALSE(goals().recommendedGoalLocalModel());
     goals().prepareRecommendedGoalLocalModel();
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(state->models()->inferenceMode(), Mode::Cloud);
-    EXPECT_EQ(state->models()->selectedChatResponseMode(), ResponseMode::Fast);
+    EXPECT_EQ(world.models().inferenceMode(), Mode::Cloud);
+    EXPECT_EQ(world.models().selectedChatResponseMode(), ResponseMode::Fast);
 }
 
 } // namespace

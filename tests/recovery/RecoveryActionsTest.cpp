@@ -1,10 +1,13 @@
 // The recovery controller's actions: taking, listing and restoring recovery points with the
 // asynchronous confirmation, the maintenance lock and the gateway restart behind a fake OpenClaw.
-#include "OpenedUrls.h"
-#include "StateObjectFixture.h"
+#include "shell/OpenedUrls.h"
+#include "support/ControllerFixture.h"
 
+#include "chat/ChatController.h"
+#include "core/ApplicationCore.h"
+#include "core/RecoveryController.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
-#include "shell/InstallerPreferences.h"
+#include "recovery/RecoveryService.h"
 #include "core/ViewModelUtilities.h"
 #include "support/FakeOpenClaw.h"
 #include "support/ScopedServiceManager.h"
@@ -32,16 +35,35 @@ public:
     mutable std::atomic<int> calls = 0;
 };
 
-class RecoveryActions : public StateObjectFixture
+class RecoveryActions : public ControllerFixture
 {
 protected:
     RecoveryActions()
     {
-        state->core()->runtimeSnapshotResolver = resolver;
+        applicationCore.runtimeSnapshotResolver = resolver;
+        applicationCore.recovery()->setDependencies(recoveryTable());
         openclaw.install(home);
     }
 
-    RecoveryController &recovery() { return *state->recovery(); }
+    // What the application gives the recovery actions, recorded: the stored preferences applied to a
+    // live memory switch of the test's own, as the chat's field takes them at launch, and the folders
+    // shown.
+    RecoveryController::Dependencies recoveryTable()
+    {
+        RecoveryController::Dependencies table;
+        table.applyStoredPreferences = [this] { liveMemoryEnabled = preferences().get(ChatController::memoryEnabledKey); };
+        table.showFolder = [this](const QString &folder) { shownFolders.append(folder); };
+        return table;
+    }
+
+    // The chat's memory switch as its field stores it.
+    void setMemoryEnabled(bool enabled)
+    {
+        liveMemoryEnabled = enabled;
+        preferences().set(ChatController::memoryEnabledKey, enabled);
+    }
+
+    RecoveryController &recovery() { return *applicationCore.recovery(); }
 
     QByteArray read(const QString &relative) const
     {
@@ -84,13 +106,18 @@ protected:
         QDir(home.filePath(QStringLiteral(".openclaw"))).removeRecursively();
         preferences().remove(QLatin1String(ChatController::memoryEnabledKey.name));
         recovery().setRecoveryPoints({});
-        state->core()->setHealthLogs(QString());
+        applicationCore.setHealthLogs(QString());
     }
 
     ScopedServiceManager launchd{platform::GatewayServiceManagerKind::Launchd}; // restarts reach the fake
     FakeOpenClaw openclaw;
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    // The core as the application makes it, its points keeping the chat's memory switch among the
+    // preferences.
+    ApplicationCore applicationCore{std::make_shared<RecoveryService>(QDir::homePath(),
+                                                           QStringList{QLatin1String(ChatController::memoryEnabledKey.name)})};
     std::shared_ptr<CountingResolver> resolver = std::make_shared<CountingResolver>();
+    bool liveMemoryEnabled = true;
+    QStringList shownFolders;
 };
 
 TEST_F(RecoveryActions, NewPointStatusByTheFilesItHolds)
@@ -117,14 +144,14 @@ TEST_F(RecoveryActions, NewPointStatusByTheFilesItHolds)
         if (c.auth)
             home.write(authRelative, R"({"profiles": {}})");
         if (c.preferences)
-            state->chat()->setChatMemoryEnabled(false); // its observer stores it
+            setMemoryEnabled(false);
         const std::optional<RecoveryPoint> made = create(QStringLiteral("Manual backup"));
         ASSERT_TRUE(made);
         // The listing's "Latest: …" line is replaced at once by the line about the new point.
         EXPECT_EQ(recovery().recoveryStatus(), c.status);
         ASSERT_EQ(recovery().recoveryPoints().size(), 1);
         EXPECT_EQ(recovery().recoveryPoints().first(), *made);
-        EXPECT_EQ(state->core()->healthLogs(), QStringLiteral("Recovery: ") + made->directoryPath + QLatin1Char('\n'));
+        EXPECT_EQ(applicationCore.healthLogs(), QStringLiteral("Recovery: ") + made->directoryPath + QLatin1Char('\n'));
     }
 }
 
@@ -138,7 +165,7 @@ TEST_F(RecoveryActions, AFailedPointAnswersNoneAndSaysWhy)
         << recovery().recoveryStatus().toStdString();
     const QString description = recovery().recoveryStatus().mid(QStringLiteral("Recovery point failed: ").size());
     EXPECT_FALSE(description.isEmpty());
-    EXPECT_EQ(state->core()->healthLogs(), QStringLiteral("Recovery failed: ") + description + QLatin1Char('\n'));
+    EXPECT_EQ(applicationCore.healthLogs(), QStringLiteral("Recovery failed: ") + description + QLatin1Char('\n'));
     EXPECT_TRUE(recovery().recoveryPoints().isEmpty());
 }
 
@@ -240,17 +267,17 @@ TEST_F(RecoveryActions, RestoreRestartsTheGatewayAndPutsThePreferencesBack)
         forgetEverything();
         openclaw.node().replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("restart")}}, c.restart);
         home.write(configRelative, R"({"a": 1})");
-        state->chat()->setChatMemoryEnabled(false);
+        setMemoryEnabled(false);
         ASSERT_TRUE(create(QStringLiteral("Manual backup")));
         home.write(configRelative, R"({"a": 2})");
-        state->chat()->setChatMemoryEnabled(true);
+        setMemoryEnabled(true);
         const int capturesBefore = resolver->calls;
 
         ASSERT_NO_FATAL_FAILURE(restore(true));
         EXPECT_EQ(recovery().recoveryStatus(), c.status);
         EXPECT_FALSE(recovery().recoveryStatus().contains(QString::fromLatin1(leakedKey)));
         EXPECT_EQ(read(configRelative), R"({"a": 1})");
-        EXPECT_FALSE(state->chat()->chatMemoryEnabled()) << "the restored preference reaches the live field";
+        EXPECT_FALSE(liveMemoryEnabled) << "the restored preference reaches the live field";
         ASSERT_EQ(openclaw.node().calls().size(), ++restarts);
         EXPECT_TRUE(openclaw.node().calls().last().arguments.contains(QStringLiteral("restart")));
         EXPECT_TRUE(waitUntil([&] { return resolver->calls == capturesBefore + 1; })) << "the snapshot is refreshed";
@@ -260,15 +287,14 @@ TEST_F(RecoveryActions, RestoreRestartsTheGatewayAndPutsThePreferencesBack)
 
 TEST_F(RecoveryActions, OpeningTheStoreCreatesItPrivate)
 {
-    OpenedUrls desktop;
     recovery().openRecoveryFolder();
     const QString store = home.filePath(QStringLiteral(".local/share/Quillmere/config-snapshots"));
     EXPECT_TRUE(QFileInfo(store).isDir());
     EXPECT_EQ(QFileInfo(store).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-    EXPECT_EQ(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(store)});
+    EXPECT_EQ(shownFolders, QStringList{store});
 }
 
-// The controller is the core's and needs no state object: a core of its own, with nothing set
+// The controller is the core's and needs nothing above it: a core of its own, with nothing set
 // around it, still takes and publishes a point, opens the sheet a failure calls for, and opens the
 // store without showing it anywhere.
 TEST_F(RecoveryActions, ACoreOfItsOwnTakesPointsAndOpensSheets)

@@ -1,6 +1,7 @@
 // Machine details: the model-year table, the lines built from what the system says on macOS and on
 // Linux, the refresh on a worker and the copied text.
-#include "StateObjectFixture.h"
+#include "install/InstallWorld.h"
+#include "support/ControllerFixture.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -95,7 +96,7 @@ TEST(MachineDetails, LinuxFactsFromTheFirmwareAndOsRelease)
     EXPECT_EQ(MachineIdentity::readLinux(osRelease, osRelease), MachineFacts{});
 }
 
-class MachineDetailsState : public StateObjectFixture
+class MachineDetailsState : public ControllerFixture
 {
 protected:
     class RecordingClipboard : public TextClipboard
@@ -105,36 +106,35 @@ protected:
         QStringList copied;
     };
 
-    MachineDetailsState() { state->core()->clipboard = clipboard; }
+    MachineDetailsState() { world.core().clipboard = clipboard; }
 
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    InstallWorld world;
     std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
 };
 
 TEST_F(MachineDetailsState, RefreshAnswersLaterWithThisSystemsDetails)
 {
-    InstallerViewModel &state = *this->state;
-    state.install()->setMachineDetails(QStringLiteral("stale"));
-    state.install()->refreshMachineDetails();
-    EXPECT_EQ(state.install()->machineDetails(), QStringLiteral("stale")) << "nothing is read on the main thread";
+    InstallController &install = world.install;
+    install.setMachineDetails(QStringLiteral("stale"));
+    install.refreshMachineDetails();
+    EXPECT_EQ(install.machineDetails(), QStringLiteral("stale")) << "nothing is read on the main thread";
     const QString expected = InstallController::machineDetailsText(MachineIdentity::read(
         [](const QString &command) { return InstallerEngine().runShell(command, false, true).output; }));
-    ASSERT_TRUE(waitUntil([&state] { return state.install()->machineDetails() != QLatin1String("stale"); }));
-    EXPECT_EQ(state.install()->machineDetails(), expected);
+    ASSERT_TRUE(waitUntil([&install] { return install.machineDetails() != QLatin1String("stale"); }));
+    EXPECT_EQ(install.machineDetails(), expected);
 }
 
 TEST_F(MachineDetailsState, CopiedTextAndStatus)
 {
-    InstallerViewModel &state = *this->state;
-    state.localModels()->setChip(QStringLiteral("Apple M2 Pro"));
-    state.localModels()->setRam(QStringLiteral("32 GB"));
-    state.install()->setMachineDetails(QString());
-    state.install()->copyMachineDetails();
-    state.install()->setMachineDetails(QStringLiteral("Model: Mac mini\nmacOS 14.5 (23F79)"));
-    state.install()->copyMachineDetails();
+    world.localModels().setChip(QStringLiteral("Apple M2 Pro"));
+    world.localModels().setRam(QStringLiteral("32 GB"));
+    world.install.setMachineDetails(QString());
+    world.install.copyMachineDetails();
+    world.install.setMachineDetails(QStringLiteral("Model: Mac mini\nmacOS 14.5 (23F79)"));
+    world.install.copyMachineDetails();
     EXPECT_EQ(clipboard->copied, (QStringList{QStringLiteral("Machine\nApple M2 Pro\n32 GB"),
                                               QStringLiteral("Machine\nApple M2 Pro\n32 GB\n\nModel: Mac mini\nmacOS 14.5 (23F79)")}));
-    EXPECT_EQ(state.models()->modeSwitchStatus(), QStringLiteral("Machine info copied"));
+    EXPECT_EQ(world.models().modeSwitchStatus(), QStringLiteral("Machine info copied"));
 }
 
 } // namespace machine_details_test

@@ -1,6 +1,7 @@
 // The release manifest half of the version check, against a manifest host on 127.0.0.1, and the
 // model identifiers a check rewrites for the installed OpenClaw.
-#include "StateObjectFixture.h"
+#include "install/InstallWorld.h"
+#include "support/ControllerFixture.h"
 
 #include "install/InstallSettings.h"
 #include "support/CatalogServer.h"
@@ -15,14 +16,15 @@ namespace update_versions_test {
 const QByteArray goodManifest = R"({"latestVersion":"9.0.0","latestBuild":" 900 ","dmgUrl":"https://d.example/v9/QuillmereInstaller.dmg",)"
                                 R"("sha256":" ABCDEF ","notesUrl":null,"channel":"stable"})";
 
-class UpdateVersionsState : public StateObjectFixture
+// The version check starts at the install controller, whose probes publish here: the world has
+// it on top of the updates, as the root has.
+class UpdateVersionsState : public ControllerFixture
 {
 protected:
     UpdateVersionsState()
     {
         environment.set(QStringLiteral("QUILLMERE_INSTALLER_UPDATE_URL"),
                         QStringLiteral("http://127.0.0.1:%1/quillmere-installer-latest.json").arg(server.port()));
-        state = makeState();
     }
 
     // Fetches the manifest and waits for its answer to be applied.
@@ -33,10 +35,10 @@ protected:
         EXPECT_TRUE(waitUntil([this] { return updates().installerUpdateStatus() != QLatin1String("Checking..."); }));
     }
 
-    UpdatesController &updates() const { return *state->updates(); }
+    UpdatesController &updates() { return world.updates(); }
 
     CatalogServer server;
-    std::unique_ptr<InstallerViewModel> state;
+    InstallWorld world;
 };
 
 TEST_F(UpdateVersionsState, AManifestIsAppliedAndAFailureKeepsItsFields)
@@ -114,26 +116,25 @@ TEST_F(UpdateVersionsState, TheDerivedFlagsReadTheStatusTexts)
 TEST_F(UpdateVersionsState, ACheckRewritesTheSignInModelsForTheInstalledOpenClawAndStoresThem)
 {
     server.answer({200, goodManifest});
-    state->models()->setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
-    state->core()->setCurrentModel(QStringLiteral(" openai-codex/gpt-5.4 "));
-    state->install()->installedVersionsProbe = [] {
+    world.models().setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
+    world.core().setCurrentModel(QStringLiteral(" openai-codex/gpt-5.4 "));
+    world.install.installedVersionsProbe = [] {
         InstallController::InstalledVersions versions;
         versions.openclaw = {QStringLiteral("2026.9.6"), QStringLiteral("Unknown"), false};
         versions.brew = versions.node = versions.lmStudio = QStringLiteral("Not installed");
         return versions;
     };
-    state->install()->refreshVersions();
+    world.install.refreshVersions();
     ASSERT_TRUE(waitUntil([this] {
         return updates().openclawUpdateStatus() != QLatin1String("Checking...")
             && updates().installerUpdateStatus() != QLatin1String("Checking...");
     }));
     EXPECT_EQ(updates().openclawUpdateStatus(), QStringLiteral("Unknown"));
     EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Update available"));
-    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openai/gpt-5.4"));
-    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openai/gpt-5.4"));
+    EXPECT_EQ(world.models().selectedChatModel(), QStringLiteral("openai/gpt-5.4"));
+    EXPECT_EQ(world.core().currentModel(), QStringLiteral("openai/gpt-5.4"));
     // The stored value follows the field.
-    auto reopened = makeState();
-    EXPECT_EQ(reopened->models()->selectedChatModel(), state->models()->selectedChatModel());
+    EXPECT_EQ(preferences().get(ModelsController::chatSelectedModelKey), world.models().selectedChatModel());
 }
 
 TEST_F(UpdateVersionsState, ThePrechecksLookAtTheSelectedConfigurationAndTheRunningBundle)
@@ -154,7 +155,7 @@ TEST_F(UpdateVersionsState, TheLatestOpenClawIsAskedOfNpmAtMostOnceADay)
     FakeTool &npm = tools.tool(QStringLiteral("npm"));
     npm.reply({.output = "2026.9.7\n"});
     const auto check = [this] {
-        state->install()->refreshVersions();
+        world.install.refreshVersions();
         return waitUntil([this] { return updates().openclawLatestVersion() != QLatin1String("Checking..."); })
             && waitUntil([this] { return updates().openclawUpdateStatus() != QLatin1String("Checking..."); });
     };
@@ -199,9 +200,9 @@ TEST_F(UpdateVersionsState, AFailedAskAnswersTheDaysStartsButNotTheUsersCheck)
     const auto check = [this](bool atStart) {
         updates().setOpenclawLatestVersion(u"Checking..."_s);
         if (atStart)
-            state->install()->refreshVersionsAtStart();
+            world.install.refreshVersionsAtStart();
         else
-            state->install()->refreshVersions();
+            world.install.refreshVersions();
         return waitUntil([this] { return updates().openclawLatestVersion() != QLatin1String("Checking..."); })
             && waitUntil([this] { return updates().openclawUpdateStatus() != QLatin1String("Checking..."); });
     };

@@ -1,6 +1,9 @@
 // The three update actions with scripted engine steps: what each runs, in which order, what it
 // logs and publishes, and how each of its ends routes.
-#include "StateObjectFixture.h"
+#include "install/InstallWorld.h"
+#include "shell/StateObjectFixture.h"
+
+#include "chat/ChatController.h"
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/ScopedHostSystem.h"
@@ -55,16 +58,27 @@ struct ScriptedUpdateSteps
     }
 };
 
+// The updates with the install controller on top, whose step runner runs their steps and publishes
+// each step's state, and the chat on the same core, which forgets its prepared gateway when the
+// runtime changes. The chat's hooks are the root's to fill: the one test of them builds the root.
 class UpdateActionsState : public StateObjectFixture
 {
 protected:
-    UpdateActionsState() : state(makeState())
+    UpdateActionsState()
     {
         home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
-        updates().updateStepActions = steps.actions();
-        state->core()->goalProcessReset = [this] { ++goalResets; };
+        script(world.core(), world.updates(), world.install);
+        chat.chatGatewayPrepared = true;
+    }
+
+    // The scripted steps, the counted goal resets, the versions a check finds and the fields as a
+    // check left them: all current.
+    void script(ApplicationCore &core, UpdatesController &updates, InstallController &install)
+    {
+        updates.updateStepActions = steps.actions();
+        core.goalProcessReset = [this] { ++goalResets; };
         // Version checks after an action answer at once with what the test set.
-        state->install()->installedVersionsProbe = [] {
+        install.installedVersionsProbe = [] {
             InstallController::InstalledVersions versions;
             versions.openclaw = {QStringLiteral("2026.9.6"), QStringLiteral("2026.9.6"), false};
             versions.brew = QStringLiteral("Homebrew 4.6.3");
@@ -72,14 +86,13 @@ protected:
             versions.lmStudio = QStringLiteral("Not installed");
             return versions;
         };
-        updates().setInstallerCurrentVersion(QStringLiteral("1.4.0"));
-        updates().setInstallerBuildNumber(QStringLiteral("120"));
+        updates.setInstallerCurrentVersion(QStringLiteral("1.4.0"));
+        updates.setInstallerBuildNumber(QStringLiteral("120"));
         // Checked, all current.
-        updates().setOpenclawUpdateStatus(QStringLiteral("Up to date"));
-        updates().setInstallerUpdateStatus(QStringLiteral("Up to date"));
-        updates().setNodeVersion(QStringLiteral("v26.10.0"));
-        updates().setNodeUpToDate(true);
-        state->chat()->chatGatewayPrepared = true;
+        updates.setOpenclawUpdateStatus(QStringLiteral("Up to date"));
+        updates.setInstallerUpdateStatus(QStringLiteral("Up to date"));
+        updates.setNodeVersion(QStringLiteral("v26.10.0"));
+        updates.setNodeUpToDate(true);
     }
 
     void offerRelease()
@@ -91,24 +104,26 @@ protected:
         updates().setInstallerExpectedSHA256(QString(64, QLatin1Char('a')));
     }
 
-    UpdatesController &updates() const { return *state->updates(); }
-    QStringList logLines() const { return state->core()->logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-    bool logHas(const QString &line) const { return logLines().contains(line); }
+    UpdatesController &updates() { return world.updates(); }
+    RecoveryController &recovery() { return *world.core().recovery(); }
+    QStringList logLines() { return world.core().logs().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    bool logHas(const QString &line) { return logLines().contains(line); }
     bool waitForLine(const QString &line) { return waitUntil([&] { return logHas(line); }); }
 
     ScriptedUpdateSteps steps;
-    std::unique_ptr<InstallerViewModel> state;
+    InstallWorld world;
+    ChatController chat{world.core(), world.models(), world.localModels(), ChatDeveloperWorkspace(), {}};
     std::atomic<int> goalResets = 0;
 };
 
 TEST_F(UpdateActionsState, NothingDueAndNoReleaseSaysSoAndChangesNothing)
 {
-    QSignalSpy running(state->core(), &ApplicationCore::isRunningChanged);
+    QSignalSpy running(&world.core(), &ApplicationCore::isRunningChanged);
     updates().updateAll();
     settle();
     EXPECT_EQ(logLines(), QStringList{u"No verified update is pending. Click CHECK to refresh available versions."_s});
     EXPECT_EQ(running.count(), 0);
-    EXPECT_EQ(state->recovery()->recoveryStatus(), QStringLiteral("No recovery point created yet"));
+    EXPECT_EQ(recovery().recoveryStatus(), QStringLiteral("No recovery point created yet"));
     EXPECT_TRUE(steps.steps().isEmpty());
 }
 
@@ -118,18 +133,18 @@ TEST_F(UpdateActionsState, RefusalsAreSilent)
     updates().setInstallerUpdateStatus(QStringLiteral("Checking..."));
     updates().updateAll();
     updates().setInstallerUpdateStatus(QStringLiteral("Up to date"));
-    state->core()->setIsRunning(true);
+    world.core().setIsRunning(true);
     updates().updateAll();
     updates().updateOpenClawRuntime();
     updates().updateDependenciesOnly();
-    state->core()->setIsRunning(false);
+    world.core().setIsRunning(false);
     {
         std::lock_guard held(OpenClawRuntimeMaintenance::lock());
         updates().updateOpenClawRuntime();
         updates().updateAll();
     }
     settle();
-    EXPECT_EQ(state->core()->logs(), QString());
+    EXPECT_EQ(world.core().logs(), QString());
     EXPECT_TRUE(steps.steps().isEmpty());
 }
 
@@ -137,17 +152,17 @@ TEST_F(UpdateActionsState, AReleaseAloneIsInstalledWithoutRecoveryPointOrSteps)
 {
     offerRelease();
     updates().updateAll();
-    EXPECT_TRUE(state->core()->isRunning());
+    EXPECT_TRUE(world.core().isRunning());
     ASSERT_TRUE(waitForLine(QStringLiteral("Runtime updates finished. Installing the Quillmere app update...")));
     settle();
     EXPECT_EQ(goalResets, 2);
     EXPECT_TRUE(steps.steps().isEmpty());
-    EXPECT_EQ(state->recovery()->recoveryStatus(), QStringLiteral("No recovery point created yet"));
+    EXPECT_EQ(recovery().recoveryStatus(), QStringLiteral("No recovery point created yet"));
     EXPECT_EQ(logLines().constFirst(), QStringLiteral("Updating only components marked as needing an update. Optional LM Studio "
                                                       "maintenance is in Dependencies."));
     // Linux hands it to the app update, which says plainly that it cannot install here.
     EXPECT_EQ(updates().installerUpdateStatus(), QStringLiteral("Update blocked"));
-    EXPECT_FALSE(state->core()->isRunning());
+    EXPECT_FALSE(world.core().isRunning());
 }
 
 TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
@@ -156,23 +171,23 @@ TEST_F(UpdateActionsState, DueRuntimeStepsRunInOrderAfterARecoveryPoint)
     updates().setNodeUpToDate(false);
     updates().setOpenclawUpdateStatus(QStringLiteral("Needs update"));
     updates().updateAll();
-    EXPECT_TRUE(state->core()->isRunning()) << "busy from the press on, the recovery point included";
+    EXPECT_TRUE(world.core().isRunning()) << "busy from the press on, the recovery point included";
     ASSERT_TRUE(waitForLine(QStringLiteral("Update finished")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList({u"node"_s, u"openclaw"_s}));
-    EXPECT_TRUE(state->recovery()->recoveryStatus().contains(QStringLiteral("Before runtime update"))
-                || state->recovery()->recoveryStatus().startsWith(QStringLiteral("Recovery point created")))
-        << state->recovery()->recoveryStatus().toStdString();
-    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("OK"));
-    EXPECT_EQ(state->install()->statusOpenClaw(), QStringLiteral("OK"));
+    EXPECT_TRUE(recovery().recoveryStatus().contains(QStringLiteral("Before runtime update"))
+                || recovery().recoveryStatus().startsWith(QStringLiteral("Recovery point created")))
+        << recovery().recoveryStatus().toStdString();
+    EXPECT_EQ(world.install.statusNode(), QStringLiteral("OK"));
+    EXPECT_EQ(world.install.statusOpenClaw(), QStringLiteral("OK"));
     const QStringList lines = logLines();
     const qsizetype backup = lines.indexOf(QStringLiteral("Backing up the configuration"));
     EXPECT_GT(backup, lines.indexOf(QStringLiteral("[OK] Node")));
     EXPECT_LT(backup, lines.indexOf(QStringLiteral("[OK] OpenClaw")));
     EXPECT_TRUE(lines.contains(QStringLiteral("  ↳ OpenClaw 2026.9.6 verified")));
     EXPECT_EQ(goalResets, 2);
-    EXPECT_FALSE(state->core()->isRunning());
-    EXPECT_FALSE(state->chat()->chatGatewayPrepared);
+    EXPECT_FALSE(world.core().isRunning());
+    EXPECT_FALSE(chat.chatGatewayPrepared);
     EXPECT_EQ(updates().nodeVersion(), QStringLiteral("v26.10.0")) << "a fresh check follows";
 }
 
@@ -209,19 +224,19 @@ TEST_F(UpdateActionsState, AFailedStepStopsEverythingAfterItAndRoutesItsMessage)
     EXPECT_EQ(steps.steps(), QStringList{u"node"_s});
     EXPECT_FALSE(logHas(QStringLiteral("Runtime updates finished. Installing the Quillmere app update...")));
     EXPECT_EQ(goalResets, 2);
-    EXPECT_FALSE(state->core()->isRunning());
-    EXPECT_FALSE(state->chat()->chatGatewayPrepared);
-    EXPECT_TRUE(state->recovery()->showStorageRecovery());
-    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("FAIL"));
+    EXPECT_FALSE(world.core().isRunning());
+    EXPECT_FALSE(chat.chatGatewayPrepared);
+    EXPECT_TRUE(recovery().showStorageRecovery());
+    EXPECT_EQ(world.install.statusNode(), QStringLiteral("FAIL"));
 }
 
 TEST_F(UpdateActionsState, ARecoveryPointThatFailsStopsBeforeAnythingRuns)
 {
     home.write(QStringLiteral(".local/share/Quillmere"), "not a folder");
-    QSignalSpy running(state->core(), &ApplicationCore::isRunningChanged);
+    QSignalSpy running(&world.core(), &ApplicationCore::isRunningChanged);
     updates().setOpenclawUpdateStatus(QStringLiteral("Needs update"));
     updates().updateAll();
-    ASSERT_TRUE(waitUntil([this] { return !state->core()->logs().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return !world.core().logs().isEmpty(); }));
     updates().updateOpenClawRuntime();
     ASSERT_TRUE(waitUntil([this] { return logLines().size() == 2; }));
     settle();
@@ -229,7 +244,7 @@ TEST_F(UpdateActionsState, ARecoveryPointThatFailsStopsBeforeAnythingRuns)
         "Update stopped: a configuration recovery point could not be created. Recovery point failed: ")));
     EXPECT_TRUE(logLines()[1].startsWith(QStringLiteral(
         "OpenClaw update stopped: a configuration recovery point could not be created. Recovery point failed: ")));
-    EXPECT_FALSE(state->core()->isRunning()) << "the failure gives the gate back";
+    EXPECT_FALSE(world.core().isRunning()) << "the failure gives the gate back";
     EXPECT_EQ(running.count(), 4) << "busy while each recovery point was tried";
     EXPECT_TRUE(steps.steps().isEmpty());
     EXPECT_EQ(goalResets, 0);
@@ -250,20 +265,20 @@ TEST_F(UpdateActionsState, APressWhileTheRecoveryPointIsWrittenStartsNoSecondUpd
                                               "maintenance is in Dependencies.")),
               1);
     EXPECT_FALSE(logHas(QStringLiteral("Updating OpenClaw runtime")));
-    EXPECT_EQ(state->recovery()->recoveryPoints().size(), 1) << "one recovery point, for the one update";
-    EXPECT_FALSE(state->core()->isRunning());
+    EXPECT_EQ(recovery().recoveryPoints().size(), 1) << "one recovery point, for the one update";
+    EXPECT_FALSE(world.core().isRunning());
 
     // The same for the OpenClaw card's own action.
-    state->core()->setLogs(QString());
+    world.core().setLogs(QString());
     steps.ran.clear();
     updates().updateOpenClawRuntime();
-    EXPECT_TRUE(state->core()->isRunning());
+    EXPECT_TRUE(world.core().isRunning());
     updates().updateOpenClawRuntime();
     updates().updateAll();
     ASSERT_TRUE(waitForLine(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList{u"openclaw"_s});
-    EXPECT_EQ(state->recovery()->recoveryPoints().size(), 2);
+    EXPECT_EQ(recovery().recoveryPoints().size(), 2);
 }
 
 struct RuntimeEndCase
@@ -287,8 +302,8 @@ TEST_F(UpdateActionsState, TheRuntimeUpdateEndsByItsStepsState)
     };
     for (const RuntimeEndCase &c : cases) {
         steps.openclaw = c.result;
-        state->core()->setLogs(QString());
-        state->chat()->chatGatewayPrepared = true;
+        world.core().setLogs(QString());
+        chat.chatGatewayPrepared = true;
         goalResets = 0;
         updates().updateOpenClawRuntime();
         ASSERT_TRUE(waitForLine(QString::fromUtf8(c.lastLine))) << c.name;
@@ -297,16 +312,21 @@ TEST_F(UpdateActionsState, TheRuntimeUpdateEndsByItsStepsState)
         EXPECT_TRUE(logHas(QStringLiteral("[") + QString::fromUtf8(c.stateWord) + QStringLiteral("] OpenClaw"))) << c.name;
         EXPECT_TRUE(logHas(QStringLiteral("  ↳ ") + c.result.message)) << c.name;
         EXPECT_EQ(logLines().constLast(), QString::fromUtf8(c.lastLine)) << c.name;
-        EXPECT_EQ(state->chat()->chatGatewayPrepared, c.gatewayPreparedAfter) << c.name;
-        EXPECT_FALSE(state->core()->isRunning()) << c.name;
+        EXPECT_EQ(chat.chatGatewayPrepared, c.gatewayPreparedAfter) << c.name;
+        EXPECT_FALSE(world.core().isRunning()) << c.name;
         EXPECT_EQ(goalResets, 2) << c.name;
     }
 }
 
 TEST_F(UpdateActionsState, TheChatRecoveryHookStartsTheRuntimeUpdate)
 {
-    state->chat()->chatNeighbourHooks.updateOpenClawRuntime();
-    ASSERT_TRUE(waitForLine(QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified")));
+    const std::unique_ptr<InstallerViewModel> root = makeState();
+    script(*root->core(), *root->updates(), *root->install());
+    root->chat()->chatNeighbourHooks.updateOpenClawRuntime();
+    ASSERT_TRUE(waitUntil([&root] {
+        return root->core()->logs().split(QLatin1Char('\n')).contains(
+            QStringLiteral("OpenClaw runtime update finished; Gateway version and health verified"));
+    }));
     EXPECT_EQ(steps.steps(), QStringList{u"openclaw"_s});
 }
 
@@ -315,28 +335,28 @@ TEST_F(UpdateActionsState, MaintenanceSkipsAMissingHomebrewAndStopsAtAFailedUpda
     const ScopedHostSystem macOS(platform::HostSystem::MacOS);
     steps.hasBrew = false;
     updates().updateDependenciesOnly();
-    EXPECT_TRUE(state->core()->isRunning());
+    EXPECT_TRUE(world.core().isRunning());
     ASSERT_TRUE(waitForLine(QStringLiteral("Dependencies update finished")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList({u"has brew"_s, u"node"_s, u"lmstudio"_s}));
     EXPECT_TRUE(logHas(QStringLiteral("[SKIP] Homebrew")));
     EXPECT_TRUE(logHas(QStringLiteral("  ↳ Homebrew is not installed; existing runtimes can still be updated")));
-    EXPECT_EQ(state->recovery()->recoveryStatus(), QStringLiteral("No recovery point created yet"));
+    EXPECT_EQ(recovery().recoveryStatus(), QStringLiteral("No recovery point created yet"));
     EXPECT_EQ(goalResets, 0);
-    EXPECT_TRUE(state->chat()->chatGatewayPrepared);
+    EXPECT_TRUE(chat.chatGatewayPrepared);
 
     steps.ran.clear();
     steps.hasBrew = true;
     steps.brewUpdate = {1, QStringLiteral("Error: Fetching /opt/homebrew failed!")};
-    state->core()->setLogs(QString());
+    world.core().setLogs(QString());
     updates().updateDependenciesOnly();
     ASSERT_TRUE(waitForLine(QStringLiteral("Dependencies update stopped because Homebrew failed. Error: Fetching "
                                            "/opt/homebrew failed!")));
     settle();
     EXPECT_EQ(steps.steps(), QStringList({u"has brew"_s, u"brew update"_s}));
-    EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("FAIL"));
-    EXPECT_FALSE(state->core()->isRunning());
-    EXPECT_FALSE(state->recovery()->showStorageRecovery());
+    EXPECT_EQ(world.install.statusHomebrew(), QStringLiteral("FAIL"));
+    EXPECT_FALSE(world.core().isRunning());
+    EXPECT_FALSE(recovery().showStorageRecovery());
 }
 
 // A system without Homebrew has no step of it: Node and LM Studio alone, and no word of Homebrew.
@@ -349,8 +369,8 @@ TEST_F(UpdateActionsState, MaintenanceWithoutHomebrewOnTheSystemRunsNodeAndLMStu
     settle();
     EXPECT_EQ(steps.steps(), QStringList({u"node"_s, u"lmstudio"_s}));
     EXPECT_EQ(logLines().filter(QRegularExpression(QStringLiteral("^\\["))), QStringList({u"[OK] Node"_s, u"[SKIP] LM Studio"_s}));
-    EXPECT_FALSE(state->core()->logs().contains(QStringLiteral("Homebrew"))) << state->core()->logs().toStdString();
-    EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("PENDING"));
+    EXPECT_FALSE(world.core().logs().contains(QStringLiteral("Homebrew"))) << world.core().logs().toStdString();
+    EXPECT_EQ(world.install.statusHomebrew(), QStringLiteral("PENDING"));
 }
 
 } // namespace update_actions_test
