@@ -1,8 +1,9 @@
 // The OpenRouter list and key check against a loopback server, and the read-back of the configured
 // model from a temporary home. The keys here are made up and never printed.
-#include "StateObjectFixture.h"
+#include "modelchoice/ModelChoiceWorld.h"
+#include "support/ControllerFixture.h"
 
-#include "shell/InstallerPreferences.h"
+#include "shell/StateObjectFixture.h"
 #include "support/CatalogServer.h"
 #include "support/FakeTool.h"
 #include "support/FakeToolFolder.h"
@@ -16,24 +17,27 @@ const QString madeUpKey = QStringLiteral("sk-or-v1-0123456789abcdef"); // 25 cha
 
 } // namespace
 
-class OpenRouterState : public StateObjectFixture
+using Mode = ModelsController::InferenceMode;
+using Provider = ModelsController::AIProvider;
+
+class OpenRouterState : public ControllerFixture
 {
 protected:
-    std::unique_ptr<InstallerViewModel> makeServedState()
+    std::unique_ptr<ModelChoiceWorld> makeServedWorld()
     {
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->models()->replaceOpenRouterService(
+        std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+        world->models.replaceOpenRouterService(
             std::make_shared<OpenRouterService>(QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(server.port()))));
-        return state;
+        return world;
     }
     // Refreshes and waits for the log line the refresh ends with.
-    void refresh(InstallerViewModel &state)
+    void refresh(ModelChoiceWorld &world)
     {
-        const qsizetype before = state.core()->logs().size();
-        state.models()->refreshOpenRouterModels();
-        ASSERT_TRUE(waitUntil([&] { return state.core()->logs().size() > before; }));
+        const qsizetype before = world.core.logs().size();
+        world.models.refreshOpenRouterModels();
+        ASSERT_TRUE(waitUntil([&] { return world.core.logs().size() > before; }));
     }
-    static QString lastLine(const InstallerViewModel &state) { return state.core()->logs().trimmed().split(QLatin1Char('\n')).last(); }
+    static QString lastLine(const ModelChoiceWorld &world) { return world.core.logs().trimmed().split(QLatin1Char('\n')).last(); }
 
     CatalogServer server;
 };
@@ -42,9 +46,9 @@ TEST_F(OpenRouterState, ModelListSendsTheKeyOnlyWithOpenRoutersPrefix)
 {
     server.answer({.body = R"({"data": []})"});
     for (const QString &key : {madeUpKey, QStringLiteral("or-not-a-key-0123456789"), QString()}) {
-        std::unique_ptr<InstallerViewModel> state = makeServedState();
-        state->models()->setOpenRouterApiKey(QStringLiteral("  ") + key + QStringLiteral("\n"));
-        refresh(*state);
+        std::unique_ptr<ModelChoiceWorld> world = makeServedWorld();
+        world->models.setOpenRouterApiKey(QStringLiteral("  ") + key + QStringLiteral("\n"));
+        refresh(*world);
         const QByteArray head = server.requests().last();
         EXPECT_TRUE(head.startsWith("GET /api/v1/models "));
         EXPECT_TRUE(head.contains("HTTP-Referer: https://quillmere.app\r\n"));
@@ -68,13 +72,13 @@ TEST_F(OpenRouterState, FailuresEmptyTheLiveListAndKeepTheChoice)
     };
     for (const auto &testCase : cases) {
         server.answer(testCase.answer);
-        std::unique_ptr<InstallerViewModel> state = makeServedState();
-        state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/x/y"), QStringLiteral("Y")}});
-        state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/x/y"));
-        refresh(*state);
-        EXPECT_TRUE(state->models()->openRouterModelsLive().isEmpty());
-        EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/x/y"));
-        EXPECT_TRUE(lastLine(*state).startsWith(QLatin1String(testCase.line))) << lastLine(*state).toStdString();
+        std::unique_ptr<ModelChoiceWorld> world = makeServedWorld();
+        world->models.setOpenRouterModelsLive({{QStringLiteral("openrouter/x/y"), QStringLiteral("Y")}});
+        world->models.setSelectedOpenRouterModel(QStringLiteral("openrouter/x/y"));
+        refresh(*world);
+        EXPECT_TRUE(world->models.openRouterModelsLive().isEmpty());
+        EXPECT_EQ(world->models.selectedOpenRouterModel(), QStringLiteral("openrouter/x/y"));
+        EXPECT_TRUE(lastLine(*world).startsWith(QLatin1String(testCase.line))) << lastLine(*world).toStdString();
     }
 }
 
@@ -99,13 +103,13 @@ TEST_F(OpenRouterState, RefreshChoosesTheOpenRouterModel)
     };
     for (const auto &testCase : cases) {
         server.answer({.body = testCase.body});
-        std::unique_ptr<InstallerViewModel> state = makeServedState();
-        state->models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local); // no reconciling here
-        state->models()->setSelectedChatModel(testCase.chatModel);
-        state->models()->setSelectedOpenRouterModel(testCase.before);
-        refresh(*state);
-        EXPECT_EQ(state->models()->selectedOpenRouterModel(), testCase.after) << testCase.what;
-        EXPECT_EQ(lastLine(*state), QString::fromUtf8(testCase.line)) << testCase.what;
+        std::unique_ptr<ModelChoiceWorld> world = makeServedWorld();
+        world->models.setSelectedChatResponseMode(ModelsController::ChatResponseMode::Local); // no reconciling here
+        world->models.setSelectedChatModel(testCase.chatModel);
+        world->models.setSelectedOpenRouterModel(testCase.before);
+        refresh(*world);
+        EXPECT_EQ(world->models.selectedOpenRouterModel(), testCase.after) << testCase.what;
+        EXPECT_EQ(lastLine(*world), QString::fromUtf8(testCase.line)) << testCase.what;
     }
 }
 
@@ -128,16 +132,16 @@ TEST_F(OpenRouterState, KeyCheckByLengthPrefixAndStatus)
     };
     for (const auto &testCase : cases) {
         server.answer({.status = testCase.status, .body = testCase.status == 204 ? QByteArray() : QByteArray("{}")});
-        std::unique_ptr<InstallerViewModel> state = makeServedState();
-        state->models()->setOpenRouterKeyVerified(!testCase.verified);
-        state->models()->setOpenRouterApiKey(testCase.key);
+        std::unique_ptr<ModelChoiceWorld> world = makeServedWorld();
+        world->models.setOpenRouterKeyVerified(!testCase.verified);
+        world->models.setOpenRouterApiKey(testCase.key);
         const qsizetype requests = server.requestCount();
-        state->models()->verifyOpenRouterKey();
+        world->models.verifyOpenRouterKey();
         if (testCase.requested) {
-            ASSERT_TRUE(waitUntil([&] { return state->core()->logs().contains(QString::fromUtf8(testCase.line)); })) << testCase.what;
+            ASSERT_TRUE(waitUntil([&] { return world->core.logs().contains(QString::fromUtf8(testCase.line)); })) << testCase.what;
         }
         settle();
-        EXPECT_EQ(state->models()->openRouterKeyVerified(), testCase.verified) << testCase.what;
+        EXPECT_EQ(world->models.openRouterKeyVerified(), testCase.verified) << testCase.what;
         EXPECT_EQ(server.requestCount() > requests, testCase.requested) << testCase.what;
         if (testCase.requested) {
             // The list refresh of an earlier verified key may reach the server in between.
@@ -148,12 +152,14 @@ TEST_F(OpenRouterState, KeyCheckByLengthPrefixAndStatus)
             EXPECT_TRUE(check->contains("Authorization: Bearer " + testCase.key.toUtf8() + "\r\n")) << testCase.what;
         }
         if (*testCase.line == '\0')
-            EXPECT_TRUE(state->core()->logs().isEmpty()) << testCase.what;
+            EXPECT_TRUE(world->core.logs().isEmpty()) << testCase.what;
         else
-            EXPECT_TRUE(state->core()->logs().contains(QString::fromUtf8(testCase.line))) << testCase.what;
+            EXPECT_TRUE(world->core.logs().contains(QString::fromUtf8(testCase.line))) << testCase.what;
     }
 }
 
+// The read-back alone on the model choice; the start-up's read-back on the whole application,
+// whose start-up sequence and stored preferences it is.
 class ConfiguredModelReadBack : public StateObjectFixture
 {
 protected:
@@ -161,9 +167,9 @@ protected:
     {
         home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"agents": {"defaults": {"model": ")" + model + R"("}}})");
     }
-    void readBack(InstallerViewModel &state)
+    void readBack(ModelChoiceWorld &world)
     {
-        state.models()->loadOpenRouterModelFromConfig();
+        world.models.loadOpenRouterModelFromConfig();
         settle();
     }
     QByteArray configuration() const
@@ -175,7 +181,6 @@ protected:
 
 TEST_F(ConfiguredModelReadBack, EachPrefixSetsItsBackend)
 {
-    using Mode = InstallerViewModel::InferenceMode;
     const struct
     {
         QByteArray configured;
@@ -196,17 +201,17 @@ TEST_F(ConfiguredModelReadBack, EachPrefixSetsItsBackend)
         // Each row a home with no chat model stored: a stored model of the user's own would stay.
         preferences().remove(QString::fromLatin1(ModelsController::chatSelectedModelKey.name));
         configure(testCase.configured);
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->localModels()->setSelectedModel(QStringLiteral("before"));
-        readBack(*state);
+        std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+        world->localModels.setSelectedModel(QStringLiteral("before"));
+        readBack(*world);
         const char *what = testCase.configured.constData();
-        EXPECT_EQ(state->models()->inferenceMode(), testCase.mode) << what;
-        EXPECT_EQ(state->core()->currentModel(), testCase.currentModel) << what;
+        EXPECT_EQ(world->models.inferenceMode(), testCase.mode) << what;
+        EXPECT_EQ(world->core.currentModel(), testCase.currentModel) << what;
         if (!testCase.chatModel.isEmpty()) {
-            EXPECT_EQ(state->models()->selectedChatModel(), testCase.chatModel) << what;
+            EXPECT_EQ(world->models.selectedChatModel(), testCase.chatModel) << what;
         }
-        EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), testCase.localModel) << what;
-        EXPECT_EQ(state->localModels()->selectedModel(), testCase.selectedModel) << what;
+        EXPECT_EQ(world->localModels.selectedLocalLMStudioModel(), testCase.localModel) << what;
+        EXPECT_EQ(world->localModels.selectedModel(), testCase.selectedModel) << what;
     }
 }
 
@@ -248,19 +253,19 @@ TEST_F(ConfiguredModelReadBack, OpenAIModelsFollowTheSignInReport)
     const struct
     {
         QByteArray report;
-        InstallerViewModel::InferenceMode mode;
+        Mode mode;
     } cases[] = {
-        {R"({"auth": {"providers": [{"provider": "openai", "profiles": {"oauth": 1}}]}})", InstallerViewModel::InferenceMode::OAuth},
-        {R"({"auth": {"providers": []}})", InstallerViewModel::InferenceMode::Cloud},
+        {R"({"auth": {"providers": [{"provider": "openai", "profiles": {"oauth": 1}}]}})", Mode::OAuth},
+        {R"({"auth": {"providers": []}})", Mode::Cloud},
     };
     for (const auto &testCase : cases) {
         openclaw.reply({.output = testCase.report});
         configure("openai/gpt-5.4");
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        readBack(*state);
-        EXPECT_EQ(state->models()->inferenceMode(), testCase.mode);
-        EXPECT_EQ(state->core()->currentModel(),
-                  testCase.mode == InstallerViewModel::InferenceMode::OAuth ? QStringLiteral("openai/gpt-5.4") : QStringLiteral("Unknown"));
+        std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+        readBack(*world);
+        EXPECT_EQ(world->models.inferenceMode(), testCase.mode);
+        EXPECT_EQ(world->core.currentModel(),
+                  testCase.mode == Mode::OAuth ? QStringLiteral("openai/gpt-5.4") : QStringLiteral("Unknown"));
     }
     ASSERT_FALSE(openclaw.calls().isEmpty());
     EXPECT_TRUE(openclaw.calls().first().arguments.join(QLatin1Char(' ')).startsWith(QLatin1String("models status")));
@@ -269,11 +274,11 @@ TEST_F(ConfiguredModelReadBack, OpenAIModelsFollowTheSignInReport)
 TEST_F(ConfiguredModelReadBack, LegacyIdIsWrittenBackRepaired)
 {
     configure("moonshot/kimi-k2.5");
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    readBack(*state);
-    EXPECT_EQ(state->models()->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
-    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+    readBack(*world);
+    EXPECT_EQ(world->models.inferenceMode(), Mode::Cloud);
+    EXPECT_EQ(world->core.currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    EXPECT_EQ(world->models.selectedOpenRouterModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
     EXPECT_TRUE(configuration().contains("openrouter/openai/gpt-5.4-mini"));
     EXPECT_FALSE(configuration().contains("kimi"));
 }
@@ -283,10 +288,10 @@ TEST_F(ConfiguredModelReadBack, NothingConfiguredChangesNothing)
     for (const QByteArray &contents : {QByteArray(), QByteArray("{not json"), QByteArray("[]"), QByteArray("{}")}) {
         if (!contents.isNull())
             home.write(QStringLiteral(".openclaw/openclaw.json"), contents);
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        readBack(*state);
-        EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
-        EXPECT_EQ(state->models()->inferenceMode(), InstallerViewModel::InferenceMode::Cloud);
+        std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+        readBack(*world);
+        EXPECT_EQ(world->core.currentModel(), QStringLiteral("Unknown"));
+        EXPECT_EQ(world->models.inferenceMode(), Mode::Cloud);
     }
 }
 
@@ -295,24 +300,24 @@ TEST_F(OpenRouterState, ProviderPagesOpenInTheBrowser)
     FakeToolFolder tools;
     FakeTool &opener = tools.standIn(platform::Tool::Open, QStringLiteral("open"));
     opener.reply({});
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
     const struct
     {
-        InstallerViewModel::AIProvider provider;
+        Provider provider;
         const char *page;
     } pages[] = {
-        {InstallerViewModel::AIProvider::OpenRouter, "https://openrouter.ai/keys"},
-        {InstallerViewModel::AIProvider::Gemini, "https://aistudio.google.com/app/apikey"},
-        {InstallerViewModel::AIProvider::Custom, "https://docs.openclaw.ai"},
+        {Provider::OpenRouter, "https://openrouter.ai/keys"},
+        {Provider::Gemini, "https://aistudio.google.com/app/apikey"},
+        {Provider::Custom, "https://docs.openclaw.ai"},
     };
     for (const auto &page : pages) {
-        state->models()->setSelectedProvider(page.provider);
-        state->models()->openProviderURL();
+        world->models.setSelectedProvider(page.provider);
+        world->models.openProviderURL();
         settle();
         ASSERT_FALSE(opener.calls().isEmpty());
         EXPECT_EQ(opener.calls().last().arguments, QStringList{QString::fromLatin1(page.page)});
     }
-    state->models()->openOpenClawDocs();
+    world->models.openOpenClawDocs();
     settle();
     EXPECT_EQ(opener.calls().size(), 4);
     EXPECT_EQ(opener.calls().last().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai")});

@@ -1,5 +1,6 @@
-// LM Studio's models in the state object, with the fake `lms` and the fake loopback server.
-#include "StateObjectFixture.h"
+// LM Studio's models in the local models, with the fake `lms` and the fake loopback server.
+#include "modelchoice/ModelChoiceWorld.h"
+#include "support/ControllerFixture.h"
 
 #include "engine/FakeLMStudio.h"
 #include "platform/FileSystem.h"
@@ -21,23 +22,23 @@ QByteArray lmsListing(const QStringList &models)
 
 } // namespace
 
-class LMStudioModelsState : public StateObjectFixture
+class LMStudioModelsState : public ControllerFixture
 {
 protected:
     void listModels(const QStringList &models)
     {
         lmStudio.lms().replyFirst({.arguments = {QStringLiteral("ls")}}, {.output = lmsListing(models)});
     }
-    void refresh(InstallerViewModel &state)
+    void refresh(ModelChoiceWorld &world)
     {
         bool done = false;
-        state.localModels()->refreshLocalLMStudioModels([&done] { done = true; });
+        world.localModels.refreshLocalLMStudioModels([&done] { done = true; });
         ASSERT_TRUE(waitUntil([&done] { return done; }));
     }
-    QString resolved(InstallerViewModel &state, bool preferLive)
+    QString resolved(ModelChoiceWorld &world, bool preferLive)
     {
         std::optional<QString> answer;
-        state.localModels()->resolveLocalLMStudioModelId(preferLive, [&answer](const QString &model) { answer = model; });
+        world.localModels.resolveLocalLMStudioModelId(preferLive, [&answer](const QString &model) { answer = model; });
         EXPECT_TRUE(waitUntil([&answer] { return answer.has_value(); }));
         return answer.value_or(QStringLiteral("<none>"));
     }
@@ -69,14 +70,14 @@ TEST_F(LMStudioModelsState, RefreshChoosesTheSelectionByItsRules)
             lmStudio.showNothingLoaded();
         else
             lmStudio.showLoaded(testCase.loaded, QStringLiteral("8192"));
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->core()->setCurrentModel(testCase.current);
-        state->localModels()->setSelectedLocalLMStudioModel(testCase.before);
-        refresh(*state);
-        EXPECT_EQ(state->localModels()->localLMStudioModels(), testCase.listed) << testCase.what;
-        EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), testCase.selected) << testCase.what;
-        EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), testCase.loaded) << testCase.what;
-        EXPECT_EQ(state->localModels()->activeLocalLMStudioContext(), testCase.loaded.isEmpty() ? std::nullopt : std::optional(8192))
+        std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+        world->core.setCurrentModel(testCase.current);
+        world->localModels.setSelectedLocalLMStudioModel(testCase.before);
+        refresh(*world);
+        EXPECT_EQ(world->localModels.localLMStudioModels(), testCase.listed) << testCase.what;
+        EXPECT_EQ(world->localModels.selectedLocalLMStudioModel(), testCase.selected) << testCase.what;
+        EXPECT_EQ(world->localModels.activeLocalLMStudioModel(), testCase.loaded) << testCase.what;
+        EXPECT_EQ(world->localModels.activeLocalLMStudioContext(), testCase.loaded.isEmpty() ? std::nullopt : std::optional(8192))
             << testCase.what;
     }
 }
@@ -84,64 +85,64 @@ TEST_F(LMStudioModelsState, RefreshChoosesTheSelectionByItsRules)
 TEST_F(LMStudioModelsState, ListedSelectionIsNotAnnouncedAgain)
 {
     listModels({QStringLiteral("a/one"), QStringLiteral("b/two")});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("b/two"));
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+    world->core.setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    world->localModels.setSelectedLocalLMStudioModel(QStringLiteral("b/two"));
     int announced = 0;
-    QObject::connect(state->localModels(), &LocalModelsController::selectedLocalLMStudioModelChanged, [&announced] { ++announced; });
-    refresh(*state);
+    QObject::connect(&world->localModels, &LocalModelsController::selectedLocalLMStudioModelChanged, [&announced] { ++announced; });
+    refresh(*world);
     EXPECT_EQ(announced, 0);
 }
 
 TEST_F(LMStudioModelsState, InstalledIdAndReadiness)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->localModels()->setLocalLMStudioModels({QStringLiteral("lmstudio-community/qwen3.8-27b-gguf"), QStringLiteral("vendor/thing")});
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+    world->localModels.setLocalLMStudioModels({QStringLiteral("lmstudio-community/qwen3.8-27b-gguf"), QStringLiteral("vendor/thing")});
     LocalModelCandidate candidate = LocalModelCandidate::builtIn().first();
     candidate.query = QStringLiteral("qwen3.8-27b-gguf@Q4_K_M");
-    EXPECT_EQ(state->localModels()->installedLocalModelID(candidate), QStringLiteral("lmstudio-community/qwen3.8-27b-gguf"));
+    EXPECT_EQ(world->localModels.installedLocalModelID(candidate), QStringLiteral("lmstudio-community/qwen3.8-27b-gguf"));
     candidate.query = QStringLiteral("@thing");
-    EXPECT_EQ(state->localModels()->installedLocalModelID(candidate), QStringLiteral("vendor/thing"));
+    EXPECT_EQ(world->localModels.installedLocalModelID(candidate), QStringLiteral("vendor/thing"));
     candidate.query = QStringLiteral("nowhere@q4");
-    EXPECT_FALSE(state->localModels()->installedLocalModelID(candidate));
+    EXPECT_FALSE(world->localModels.installedLocalModelID(candidate));
 
-    state->localModels()->setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-8b"));
-    state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
-    EXPECT_TRUE(state->localModels()->localLMStudioModelIsReady(QStringLiteral("qwen/qwen3-8b")));
-    EXPECT_TRUE(state->localModels()->localLMStudioModelIsReady(QStringLiteral("lmstudio/qwen/qwen3-8b")));
-    EXPECT_FALSE(state->localModels()->localLMStudioModelIsReady(QStringLiteral("qwen3-8b")));
-    state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    EXPECT_FALSE(state->localModels()->localLMStudioModelIsReady(QStringLiteral("qwen/qwen3-8b")));
+    world->localModels.setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-8b"));
+    world->core.setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
+    EXPECT_TRUE(world->localModels.localLMStudioModelIsReady(QStringLiteral("qwen/qwen3-8b")));
+    EXPECT_TRUE(world->localModels.localLMStudioModelIsReady(QStringLiteral("lmstudio/qwen/qwen3-8b")));
+    EXPECT_FALSE(world->localModels.localLMStudioModelIsReady(QStringLiteral("qwen3-8b")));
+    world->core.setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    EXPECT_FALSE(world->localModels.localLMStudioModelIsReady(QStringLiteral("qwen/qwen3-8b")));
 }
 
 TEST_F(LMStudioModelsState, ResolutionPrefersTheLiveAnswerAndFillsTheCatalogChoiceLast)
 {
     listModels({QStringLiteral("a/one"), QStringLiteral("b/two"), QStringLiteral("google/gemma-4-e2b")});
     lmStudio.answerModels({200, R"({"data":[{"id":"two"}]})"});
-    std::unique_ptr<InstallerViewModel> live = makeState();
-    live->core()->setCurrentModel(QStringLiteral("lmstudio/one"));
+    std::unique_ptr<ModelChoiceWorld> live = std::make_unique<ModelChoiceWorld>();
+    live->core.setCurrentModel(QStringLiteral("lmstudio/one"));
     EXPECT_EQ(resolved(*live, true), QStringLiteral("b/two"));
     EXPECT_EQ(resolved(*live, false), QStringLiteral("a/one")); // the refresh selected the configured model
-    EXPECT_TRUE(live->localModels()->selectedModel().isEmpty());
+    EXPECT_TRUE(live->localModels.selectedModel().isEmpty());
 
     // Nothing earlier matches: the recommendation's provider id decides.
     lmStudio.answerModels({500, "{}"});
     listModels({QStringLiteral("a/one"), QStringLiteral("google/gemma-4-e2b")});
-    std::unique_ptr<InstallerViewModel> catalogChoice = makeState();
-    catalogChoice->core()->setCurrentModel(QStringLiteral("openai/gpt-5.4"));
-    catalogChoice->localModels()->setRecommendation(QStringLiteral("Gemma 4 E2B Q4_K_M"));
-    catalogChoice->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("z/elsewhere"));
+    std::unique_ptr<ModelChoiceWorld> catalogChoice = std::make_unique<ModelChoiceWorld>();
+    catalogChoice->core.setCurrentModel(QStringLiteral("openai/gpt-5.4"));
+    catalogChoice->localModels.setRecommendation(QStringLiteral("Gemma 4 E2B Q4_K_M"));
+    catalogChoice->localModels.setSelectedLocalLMStudioModel(QStringLiteral("z/elsewhere"));
     EXPECT_EQ(resolved(*catalogChoice, true), QStringLiteral("a/one")); // the refresh selects the first key
 }
 
 TEST_F(LMStudioModelsState, ResolutionWithoutAnyMatchFillsSelectedModel)
 {
     listModels({});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->core()->setCurrentModel(QStringLiteral("openai/gpt-5.4"));
-    state->localModels()->setRecommendation(QString());
-    EXPECT_EQ(resolved(*state, true), QString());
-    EXPECT_EQ(state->localModels()->selectedModel(), QStringLiteral("Qwen 3.8 27B Q4_K_M")); // the first catalog name
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+    world->core.setCurrentModel(QStringLiteral("openai/gpt-5.4"));
+    world->localModels.setRecommendation(QString());
+    EXPECT_EQ(resolved(*world, true), QString());
+    EXPECT_EQ(world->localModels.selectedModel(), QStringLiteral("Qwen 3.8 27B Q4_K_M")); // the first catalog name
 }
 
 TEST_F(LMStudioModelsState, CredentialProfileForOlderRuntimes)
@@ -153,9 +154,9 @@ TEST_F(LMStudioModelsState, CredentialProfileForOlderRuntimes)
     } versions[] = {{"2026.8.1", false}, {"OpenClaw 2026.9.6 (eb377ac)", false}, {"2026.7.9", true}, {"Not installed", true}, {"", true}};
     for (const auto &testCase : versions) {
         QFile::remove(profilePath());
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->core()->setOpenclawInstalledVersion(QString::fromUtf8(testCase.version));
-        state->localModels()->ensureLMStudioAuthProfileForMainAgent();
+        std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+        world->core.setOpenclawInstalledVersion(QString::fromUtf8(testCase.version));
+        world->localModels.ensureLMStudioAuthProfileForMainAgent();
         EXPECT_EQ(QFileInfo::exists(profilePath()), testCase.written) << testCase.version;
     }
     ASSERT_TRUE(QFileInfo::exists(profilePath()));
@@ -163,9 +164,9 @@ TEST_F(LMStudioModelsState, CredentialProfileForOlderRuntimes)
 
     home.write(QStringLiteral(".openclaw/agents/main/agent/auth-profiles.json"),
                R"({"version":"v2","zeta":true,"profiles":{"openai":{"type":"oauth"},"lmstudio":{"old":1}}})");
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
-    state->localModels()->ensureLMStudioAuthProfileForMainAgent();
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+    world->core.setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+    world->localModels.ensureLMStudioAuthProfileForMainAgent();
     QFile file(profilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -184,22 +185,22 @@ TEST_F(LMStudioModelsState, CredentialFileThatIsNotAnObjectIsLeftByteForByte)
 {
     const QByteArray array = "[{\"lmstudio\":1}]\n";
     home.write(QStringLiteral(".openclaw/agents/main/agent/auth-profiles.json"), array);
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
-    state->localModels()->ensureLMStudioAuthProfileForMainAgent();
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+    world->core.setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+    world->localModels.ensureLMStudioAuthProfileForMainAgent();
     QFile file(profilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), array);
-    EXPECT_EQ(state->core()->controlCenterLogs(),
+    EXPECT_EQ(world->core.controlCenterLogs(),
               QStringLiteral("[FAIL] The main agent's auth-profiles.json is not a JSON object. Nothing was changed.\n"));
 }
 
 TEST_F(LMStudioModelsState, UnselectableProfileIsReported)
 {
     environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
-    state->localModels()->ensureLMStudioAuthProfileForMainAgent();
-    EXPECT_EQ(state->core()->controlCenterLogs(),
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+    world->core.setOpenclawInstalledVersion(QStringLiteral("2026.7.9"));
+    world->localModels.ensureLMStudioAuthProfileForMainAgent();
+    EXPECT_EQ(world->core.controlCenterLogs(),
               QStringLiteral("[FAIL] Select one OpenClaw profile before updating local credentials\n"));
 }

@@ -1,6 +1,9 @@
 // The backend selection and switch: silent guards, the selection rules, and the switch against an
 // installed gateway service whose Node is a fake answering OpenClaw (and a fake LM Studio).
-#include "StateObjectFixture.h"
+#include "modelchoice/ModelChoiceNeighbours.h"
+#include "modelchoice/ModelChoiceWorld.h"
+
+#include "shell/StateObjectFixture.h"
 
 #include "engine/FakeLMStudio.h"
 #include "engine/RepairRuntimeFixture.h"
@@ -11,8 +14,8 @@
 
 namespace {
 
-using Mode = InstallerViewModel::InferenceMode;
-using Provider = InstallerViewModel::AIProvider;
+using Mode = ModelsController::InferenceMode;
+using Provider = ModelsController::AIProvider;
 
 const QString healthy = QStringLiteral("model-change/gateway-status-healthy.json");
 
@@ -45,16 +48,22 @@ private:
 
 } // namespace
 
+// The model choice alone, with what it tells the chat and the control centre recorded; the tests
+// that follow a chat's turn or the control centre's read-back into the switch build the whole
+// application.
 class BackendSwitchState : public StateObjectFixture
 {
 protected:
+    std::unique_ptr<ModelChoiceWorld> makeWorld() { return std::make_unique<ModelChoiceWorld>(neighbours.table()); }
     // Runs the switch and waits until it has ended.
-    void applySwitch(InstallerViewModel &state)
+    void applySwitch(ModelsController &models)
     {
-        state.models()->applyInferenceModeSwitch();
-        ASSERT_TRUE(waitUntil([&state] { return !state.models()->modeSwitchInProgress(); }, 60000));
+        models.applyInferenceModeSwitch();
+        ASSERT_TRUE(waitUntil([&models] { return !models.modeSwitchInProgress(); }, 60000));
         settle();
     }
+
+    ModelChoiceNeighbours neighbours;
 };
 
 TEST_F(BackendSwitchState, GuardsRefuseSilently)
@@ -94,34 +103,34 @@ TEST_F(BackendSwitchState, GuardsRefuseSilently)
 TEST_F(BackendSwitchState, SelectionBringsTheFieldsInLine)
 {
     // Cloud: a direct provider becomes OpenRouter through the mode's preparation.
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->models()->setSelectedProvider(Provider::Anthropic);
-    state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/a/one"), QStringLiteral("One")}});
-    state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/gone"));
-    state->models()->selectInferenceModeFromUser(Mode::Cloud);
-    EXPECT_EQ(state->models()->selectedProvider(), Provider::OpenRouter);
-    EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/a/one"));
-    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openrouter/a/one"));
+    std::unique_ptr<ModelChoiceWorld> world = makeWorld();
+    world->models.setSelectedProvider(Provider::Anthropic);
+    world->models.setOpenRouterModelsLive({{QStringLiteral("openrouter/a/one"), QStringLiteral("One")}});
+    world->models.setSelectedOpenRouterModel(QStringLiteral("openrouter/gone"));
+    world->models.selectInferenceModeFromUser(Mode::Cloud);
+    EXPECT_EQ(world->models.selectedProvider(), Provider::OpenRouter);
+    EXPECT_EQ(world->models.selectedOpenRouterModel(), QStringLiteral("openrouter/a/one"));
+    EXPECT_EQ(world->models.selectedChatModel(), QStringLiteral("openrouter/a/one"));
 
     // An OpenRouter chat model is taken whether listed or not; a listed choice otherwise stays.
-    state->models()->setSelectedChatModel(QStringLiteral("openrouter/not/listed"));
-    state->models()->prepareCloudModelSelection();
-    EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/not/listed"));
-    state->models()->setSelectedChatModel(QStringLiteral("lmstudio/q"));
-    state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/a/one"));
-    state->models()->prepareCloudModelSelection();
-    EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/a/one"));
-    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openrouter/a/one"));
+    world->models.setSelectedChatModel(QStringLiteral("openrouter/not/listed"));
+    world->models.prepareCloudModelSelection();
+    EXPECT_EQ(world->models.selectedOpenRouterModel(), QStringLiteral("openrouter/not/listed"));
+    world->models.setSelectedChatModel(QStringLiteral("lmstudio/q"));
+    world->models.setSelectedOpenRouterModel(QStringLiteral("openrouter/a/one"));
+    world->models.prepareCloudModelSelection();
+    EXPECT_EQ(world->models.selectedOpenRouterModel(), QStringLiteral("openrouter/a/one"));
+    EXPECT_EQ(world->models.selectedChatModel(), QStringLiteral("openrouter/a/one"));
 
     // Local: an empty local choice takes the recommendation, a chosen one stays.
     for (const QString &before : {QString(), QStringLiteral("Chosen Q4")}) {
-        std::unique_ptr<InstallerViewModel> local = makeState();
-        local->localModels()->setRecommendation(QStringLiteral("Recommended Q4"));
-        local->localModels()->setSelectedModel(before);
-        local->models()->selectInferenceModeFromUser(Mode::Local);
-        EXPECT_EQ(local->localModels()->selectedModel(), before.isEmpty() ? QStringLiteral("Recommended Q4") : before);
-        EXPECT_EQ(local->models()->selectedProvider(), Provider::Custom);
-        EXPECT_EQ(local->models()->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Local);
+        std::unique_ptr<ModelChoiceWorld> local = makeWorld();
+        local->localModels.setRecommendation(QStringLiteral("Recommended Q4"));
+        local->localModels.setSelectedModel(before);
+        local->models.selectInferenceModeFromUser(Mode::Local);
+        EXPECT_EQ(local->localModels.selectedModel(), before.isEmpty() ? QStringLiteral("Recommended Q4") : before);
+        EXPECT_EQ(local->models.selectedProvider(), Provider::Custom);
+        EXPECT_EQ(local->models.selectedChatResponseMode(), ModelsController::ChatResponseMode::Local);
         settle();
     }
 }
@@ -129,14 +138,14 @@ TEST_F(BackendSwitchState, SelectionBringsTheFieldsInLine)
 TEST_F(BackendSwitchState, SignInWithoutALoginPresentsTheAssistant)
 {
     home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<ModelChoiceWorld> world = makeWorld();
     bool selected = false;
-    state->models()->selectInferenceModeFromUser(Mode::OAuth, [&selected] { selected = true; });
+    world->models.selectInferenceModeFromUser(Mode::OAuth, [&selected] { selected = true; });
     ASSERT_TRUE(waitUntil([&selected] { return selected; }));
-    EXPECT_EQ(state->models()->inferenceMode(), Mode::OAuth);
-    EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
-    EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("OAuth login required"));
-    EXPECT_TRUE(state->localModels()->selectedModel().isEmpty());
+    EXPECT_EQ(world->models.inferenceMode(), Mode::OAuth);
+    EXPECT_TRUE(world->models.showOAuthSetupAssistant());
+    EXPECT_EQ(world->models.oauthSetupStatus(), QStringLiteral("OAuth login required"));
+    EXPECT_TRUE(world->localModels.selectedModel().isEmpty());
     settle();
 }
 
@@ -177,7 +186,7 @@ TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
         state->core()->setCurrentModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
         state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/z-ai/glm-5.3-flash"), QStringLiteral("GLM")}});
         state->models()->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-        applySwitch(*state);
+        applySwitch(*state->models());
         const QString logs = state->core()->controlCenterLogs();
         if (accepted) {
             EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Cloud LLM: openrouter/z-ai/glm-5.3-flash\n"))) << logs.toStdString();
@@ -199,34 +208,34 @@ TEST_F(GatewayBackendSwitch, CloudSwitchReportsItsOutcome)
 
 TEST_F(GatewayBackendSwitch, SignInSwitchNeedsALoginAndReportsItsOutcome)
 {
-    std::unique_ptr<InstallerViewModel> signedOut = makeState();
-    signedOut->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    signedOut->models()->setInferenceMode(Mode::OAuth);
+    std::unique_ptr<ModelChoiceWorld> signedOut = makeWorld();
+    signedOut->core.setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    signedOut->models.setInferenceMode(Mode::OAuth);
     runtime.node.replyFirst({.arguments = {QStringLiteral("models"), QStringLiteral("status")}}, {.output = R"({"auth": {"providers": []}})"});
-    applySwitch(*signedOut);
-    EXPECT_EQ(signedOut->models()->modeSwitchStatus(), QStringLiteral("OAuth login required"));
-    EXPECT_EQ(signedOut->core()->controlCenterLogs(), QStringLiteral("[INFO] OAuth login required before switching backend\n"));
-    EXPECT_TRUE(signedOut->models()->showOAuthSetupAssistant());
+    applySwitch(signedOut->models);
+    EXPECT_EQ(signedOut->models.modeSwitchStatus(), QStringLiteral("OAuth login required"));
+    EXPECT_EQ(signedOut->core.controlCenterLogs(), QStringLiteral("[INFO] OAuth login required before switching backend\n"));
+    EXPECT_TRUE(signedOut->models.showOAuthSetupAssistant());
 
     ScopedEnvironment key;
     key.set(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("made-up-openai-key-for-a-test"));
     for (const bool accepted : {true, false}) {
         if (!accepted)
             rejectConfiguration();
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-        state->core()->setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
-        state->models()->setInferenceMode(Mode::OAuth);
-        state->models()->setSelectedChatModel(QStringLiteral("openai/gpt-5.4"));
-        applySwitch(*state);
-        const QString logs = state->core()->controlCenterLogs();
+        std::unique_ptr<ModelChoiceWorld> world = makeWorld();
+        world->core.setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+        world->core.setCurrentModel(QStringLiteral("openrouter/openai/gpt-5.4"));
+        world->models.setInferenceMode(Mode::OAuth);
+        world->models.setSelectedChatModel(QStringLiteral("openai/gpt-5.4"));
+        applySwitch(world->models);
+        const QString logs = world->core.controlCenterLogs();
         if (accepted) {
             EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to OAuth LLM: openai/gpt-5.4\n"))) << logs.toStdString();
-            EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Switched to OAuth LLM"));
+            EXPECT_EQ(world->models.modeSwitchStatus(), QStringLiteral("Switched to OAuth LLM"));
         } else {
             EXPECT_TRUE(logs.contains(QStringLiteral("[FAIL] OAuth LLM switch failed: "))) << logs.toStdString();
             EXPECT_FALSE(logs.contains(QLatin1String("madeup")));
-            EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Could not switch to OAuth LLM"));
+            EXPECT_EQ(world->models.modeSwitchStatus(), QStringLiteral("Could not switch to OAuth LLM"));
         }
         settle();
     }
@@ -242,14 +251,14 @@ TEST_F(GatewayBackendSwitch, LocalSwitchRecordsTheKeyLMStudioLoaded)
     lmStudio.showLoaded(QStringLiteral("qwen/qwen3-4b"), QStringLiteral("32768"));
     runtime.node.replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("restart")}}, {.output = "Restarted"});
 
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    state->models()->setInferenceMode(Mode::Local);
-    state->localModels()->setSelectedLocalLMStudioModel(QStringLiteral("google/gemma-4-e2b"));
-    applySwitch(*state);
-    const QString logs = state->core()->controlCenterLogs();
+    std::unique_ptr<ModelChoiceWorld> world = makeWorld();
+    world->core.setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    world->models.setInferenceMode(Mode::Local);
+    world->localModels.setSelectedLocalLMStudioModel(QStringLiteral("google/gemma-4-e2b"));
+    applySwitch(world->models);
+    const QString logs = world->core.controlCenterLogs();
     EXPECT_TRUE(logs.contains(QStringLiteral("[OK] Switched to Local LLM: lmstudio/qwen/qwen3-4b\n"))) << logs.toStdString();
-    EXPECT_EQ(state->models()->modeSwitchStatus(), QStringLiteral("Switched to Local LLM"));
-    EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));
-    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
+    EXPECT_EQ(world->models.modeSwitchStatus(), QStringLiteral("Switched to Local LLM"));
+    EXPECT_EQ(world->localModels.activeLocalLMStudioModel(), QStringLiteral("qwen/qwen3-4b"));
+    EXPECT_EQ(world->models.selectedChatModel(), QStringLiteral("lmstudio/qwen/qwen3-4b"));
 }

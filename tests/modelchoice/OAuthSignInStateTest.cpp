@@ -1,6 +1,7 @@
-// The OpenAI sign-in of the state object: the credential check, the sign-in model list against a
+// The OpenAI sign-in of the model choice: the credential check, the sign-in model list against a
 // fake OpenClaw, the terminal login script, and when the assistant is presented.
-#include "StateObjectFixture.h"
+#include "modelchoice/ModelChoiceWorld.h"
+#include "support/ControllerFixture.h"
 
 #include "support/FakeOpenClaw.h"
 #include "support/ScopedEnvironment.h"
@@ -23,14 +24,14 @@ const FakeWhen modelsList{.arguments = {QStringLiteral("models"), QStringLiteral
 
 } // namespace
 
-class OAuthSignInState : public StateObjectFixture
+class OAuthSignInState : public ControllerFixture
 {
 protected:
     OAuthSignInState() { openclaw.install(home); }
 
-    void refreshModels(InstallerViewModel &state)
+    void refreshModels(ModelChoiceWorld &world)
     {
-        state.models()->refreshOAuthModels();
+        world.models.refreshOAuthModels();
         settle();
     }
     QStringList lastModelsListCall()
@@ -53,13 +54,13 @@ TEST_F(OAuthSignInState, CheckPublishesItsTextsAndAnswersItsCaller)
         ScopedEnvironment keys;
         if (signedIn)
             keys.set(QStringLiteral("OPENROUTER_API_KEY"), QStringLiteral("sk-or-made-up-for-a-test"));
-        std::unique_ptr<InstallerViewModel> state = makeState();
+        std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
         std::optional<bool> answered;
-        state->models()->refreshOAuthAuthStatus([&answered](bool configured) { answered = configured; });
+        world->models.refreshOAuthAuthStatus([&answered](bool configured) { answered = configured; });
         ASSERT_TRUE(waitUntil([&answered] { return answered.has_value(); }));
         EXPECT_EQ(*answered, signedIn);
-        EXPECT_EQ(state->models()->cloudProviderAuthConfigured(), signedIn);
-        EXPECT_EQ(state->models()->oauthSetupStatus(), signedIn ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required"));
+        EXPECT_EQ(world->models.cloudProviderAuthConfigured(), signedIn);
+        EXPECT_EQ(world->models.oauthSetupStatus(), signedIn ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required"));
     }
 }
 
@@ -67,13 +68,13 @@ TEST_F(OAuthSignInState, ListNeedsALoginFirst)
 {
     home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
     openclaw.node().reply({.output = R"({"auth": {"providers": []}})"});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->models()->setOauthModelsLive({{QStringLiteral("openai/x"), QStringLiteral("X")}});
-    refreshModels(*state);
-    EXPECT_TRUE(state->models()->oauthModelsLive().isEmpty());
-    EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("OAuth login required"));
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+    world->models.setOauthModelsLive({{QStringLiteral("openai/x"), QStringLiteral("X")}});
+    refreshModels(*world);
+    EXPECT_TRUE(world->models.oauthModelsLive().isEmpty());
+    EXPECT_EQ(world->models.oauthSetupStatus(), QStringLiteral("OAuth login required"));
     EXPECT_TRUE(lastModelsListCall().isEmpty());
-    EXPECT_TRUE(state->core()->logs().isEmpty());
+    EXPECT_TRUE(world->core.logs().isEmpty());
 }
 
 TEST_F(OAuthSignInState, ListCommandNamesTheChatAgentWhenThereIsOne)
@@ -92,12 +93,12 @@ TEST_F(OAuthSignInState, ListCommandNamesTheChatAgentWhenThereIsOne)
     };
     for (const auto &testCase : cases) {
         home.write(QStringLiteral(".openclaw/openclaw.json"), testCase.configuration);
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->models()->setCloudProviderAuthConfigured(true);
-        refreshModels(*state);
+        std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+        world->models.setCloudProviderAuthConfigured(true);
+        refreshModels(*world);
         EXPECT_EQ(lastModelsListCall(), testCase.arguments);
-        EXPECT_TRUE(state->core()->logs().endsWith(QStringLiteral("✓ Loaded 0 OAuth models\n")) || state->core()->logs().endsWith(QStringLiteral("✓ Loaded 0 OAuth models")));
-        EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("No available OAuth models reported by OpenClaw"));
+        EXPECT_TRUE(world->core.logs().endsWith(QStringLiteral("✓ Loaded 0 OAuth models\n")) || world->core.logs().endsWith(QStringLiteral("✓ Loaded 0 OAuth models")));
+        EXPECT_EQ(world->models.oauthSetupStatus(), QStringLiteral("No available OAuth models reported by OpenClaw"));
     }
     EXPECT_EQ(ModelsController::terminalQuote(QStringLiteral("it's")), QStringLiteral("'it'\"'\"'s'"));
 }
@@ -117,12 +118,12 @@ TEST_F(OAuthSignInState, ListFailuresEmptyTheList)
     };
     for (const auto &testCase : cases) {
         openclaw.node().replyFirst(modelsList, testCase.reply);
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->models()->setCloudProviderAuthConfigured(true);
-        state->models()->setOauthModelsLive({{QStringLiteral("openai/x"), QStringLiteral("X")}});
-        refreshModels(*state);
-        EXPECT_TRUE(state->models()->oauthModelsLive().isEmpty()) << testCase.line;
-        EXPECT_TRUE(state->core()->logs().trimmed().split(QLatin1Char('\n')).last().startsWith(QLatin1String(testCase.line))) << testCase.line;
+        std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+        world->models.setCloudProviderAuthConfigured(true);
+        world->models.setOauthModelsLive({{QStringLiteral("openai/x"), QStringLiteral("X")}});
+        refreshModels(*world);
+        EXPECT_TRUE(world->models.oauthModelsLive().isEmpty()) << testCase.line;
+        EXPECT_TRUE(world->core.logs().trimmed().split(QLatin1Char('\n')).last().startsWith(QLatin1String(testCase.line))) << testCase.line;
     }
 }
 
@@ -168,16 +169,16 @@ TEST_F(OAuthSignInState, SignInModeTakesTheListedChatModel)
     };
     for (const auto &testCase : cases) {
         openclaw.node().replyFirst(modelsList, {.output = testCase.reply});
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.8.1"));
-        state->models()->setCloudProviderAuthConfigured(true);
+        std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+        world->core.setOpenclawInstalledVersion(QStringLiteral("2026.8.1"));
+        world->models.setCloudProviderAuthConfigured(true);
         if (testCase.signInMode)
-            state->models()->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
-        state->models()->setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
-        state->core()->setCurrentModel(QStringLiteral("before"));
-        refreshModels(*state);
-        EXPECT_EQ(state->models()->selectedChatModel(), testCase.chatModel) << testCase.what;
-        EXPECT_EQ(state->core()->currentModel(), testCase.signInMode ? testCase.chatModel : QStringLiteral("before")) << testCase.what;
+            world->models.setSelectedCloudAuthMode(ModelsController::CloudAuthMode::OAuth);
+        world->models.setSelectedChatModel(QStringLiteral("openai-codex/gpt-5.4"));
+        world->core.setCurrentModel(QStringLiteral("before"));
+        refreshModels(*world);
+        EXPECT_EQ(world->models.selectedChatModel(), testCase.chatModel) << testCase.what;
+        EXPECT_EQ(world->core.currentModel(), testCase.signInMode ? testCase.chatModel : QStringLiteral("before")) << testCase.what;
     }
 }
 
@@ -243,11 +244,11 @@ TEST_F(OAuthSignInState, TerminalLoginWritesAPrivateScriptAndOpensIt)
     home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"agents": {"list": [{"id": "main"}]}})");
     FakeTool &terminal = openclaw.tools().tool(QStringLiteral("x-terminal-emulator"));
     terminal.reply({});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    state->models()->openTerminalOpenAIOAuth();
-    ASSERT_TRUE(waitUntil([&] { return !state->core()->logs().isEmpty(); }));
-    EXPECT_EQ(state->core()->logs().trimmed(), QStringLiteral("Opened a terminal window for OpenAI OAuth login"));
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+    world->core.setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    world->models.openTerminalOpenAIOAuth();
+    ASSERT_TRUE(waitUntil([&] { return !world->core.logs().isEmpty(); }));
+    EXPECT_EQ(world->core.logs().trimmed(), QStringLiteral("Opened a terminal window for OpenAI OAuth login"));
     // The terminal is started detached: its record may still be being written when it first shows.
     ASSERT_TRUE(waitUntil([&] { return !terminal.calls().isEmpty() && terminal.calls().first().arguments.size() >= 3; }));
     const QStringList arguments = terminal.calls().first().arguments;
@@ -272,12 +273,12 @@ TEST_F(OAuthSignInState, StartingTheLoginFromTheSheetSaysWhatOpened)
     home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"agents": {"list": [{"id": "main"}]}})");
     FakeTool &terminal = openclaw.tools().tool(QStringLiteral("x-terminal-emulator"));
     terminal.reply({});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    state->models()->startOAuthLoginFromAssistant();
-    EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("A terminal window opened. Finish the browser login, then click Check connection."));
-    ASSERT_TRUE(waitUntil([&] { return state->core()->logs().contains(QLatin1String("OAuth login")); }));
-    EXPECT_TRUE(state->core()->logs().contains(QLatin1String("Opened a terminal window for OpenAI OAuth login"))) << state->core()->logs().toStdString();
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+    world->core.setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    world->models.startOAuthLoginFromAssistant();
+    EXPECT_EQ(world->models.oauthSetupStatus(), QStringLiteral("A terminal window opened. Finish the browser login, then click Check connection."));
+    ASSERT_TRUE(waitUntil([&] { return world->core.logs().contains(QLatin1String("OAuth login")); }));
+    EXPECT_TRUE(world->core.logs().contains(QLatin1String("Opened a terminal window for OpenAI OAuth login"))) << world->core.logs().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !terminal.calls().isEmpty() && terminal.calls().first().arguments.size() >= 3; }));
     QFile::remove(terminal.calls().first().arguments.at(2));
 }
@@ -288,13 +289,13 @@ TEST_F(OAuthSignInState, FailedTerminalStartIsReported)
         if (!QStandardPaths::findExecutable(QString::fromLatin1(name), {QStringLiteral("/usr/bin"), QStringLiteral("/bin")}).isEmpty())
             GTEST_SKIP() << "this machine has a terminal emulator";
     home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
     // A PATH with the runtime but no terminal emulator.
     ScopedEnvironment path;
     path.set(QStringLiteral("PATH"), openclaw.tools().path() + QStringLiteral(":/usr/bin:/bin"));
-    state->models()->openTerminalOpenAIOAuth();
-    ASSERT_TRUE(waitUntil([&] { return !state->core()->logs().isEmpty(); }));
-    EXPECT_TRUE(state->core()->logs().startsWith(QLatin1String("Failed to open OAuth terminal: "))) << state->core()->logs().toStdString();
+    world->models.openTerminalOpenAIOAuth();
+    ASSERT_TRUE(waitUntil([&] { return !world->core.logs().isEmpty(); }));
+    EXPECT_TRUE(world->core.logs().startsWith(QLatin1String("Failed to open OAuth terminal: "))) << world->core.logs().toStdString();
 }
 
 TEST_F(OAuthSignInState, BackendUseNeedsASignIn)
@@ -305,25 +306,25 @@ TEST_F(OAuthSignInState, BackendUseNeedsASignIn)
         ScopedEnvironment keys;
         if (signedIn)
             keys.set(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("made-up-openai-key-for-a-test"));
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6")); // signs in as "openai"
+        std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+        world->core.setOpenclawInstalledVersion(QStringLiteral("2026.9.6")); // signs in as "openai"
         std::optional<bool> answer;
-        state->models()->requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before using this model."),
+        world->models.requireOAuthAuthBeforeBackendUse(QStringLiteral("OAuth login required before using this model."),
                                                 [&answer](bool configured) { answer = configured; });
         ASSERT_TRUE(waitUntil([&answer] { return answer.has_value(); }));
         EXPECT_EQ(*answer, signedIn);
-        EXPECT_EQ(state->models()->showOAuthSetupAssistant(), !signedIn);
-        EXPECT_EQ(state->models()->oauthSetupStatus(),
+        EXPECT_EQ(world->models.showOAuthSetupAssistant(), !signedIn);
+        EXPECT_EQ(world->models.oauthSetupStatus(),
                   signedIn ? QStringLiteral("OAuth connected") : QStringLiteral("OAuth login required before using this model."));
-        EXPECT_EQ(state->models()->selectedProvider(), InstallerViewModel::AIProvider::OpenAI);
-        EXPECT_EQ(state->models()->selectedCloudAuthMode(), InstallerViewModel::CloudAuthMode::OAuth);
-        EXPECT_EQ(state->models()->openAIAuthMethod(), InstallerViewModel::OpenAIAuthMethod::OAuth);
-        EXPECT_EQ(state->models()->selectedChatResponseMode(), InstallerViewModel::ChatResponseMode::Cloud);
+        EXPECT_EQ(world->models.selectedProvider(), ModelsController::AIProvider::OpenAI);
+        EXPECT_EQ(world->models.selectedCloudAuthMode(), ModelsController::CloudAuthMode::OAuth);
+        EXPECT_EQ(world->models.openAIAuthMethod(), ModelsController::OpenAIAuthMethod::OAuth);
+        EXPECT_EQ(world->models.selectedChatResponseMode(), ModelsController::ChatResponseMode::Cloud);
         settle();
     }
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->models()->setShowOAuthSetupAssistant(true);
-    state->models()->presentOAuthSetupAssistantIfNeeded(true);
-    EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
-    EXPECT_EQ(state->models()->oauthSetupStatus(), QStringLiteral("OAuth connected"));
+    std::unique_ptr<ModelChoiceWorld> world = std::make_unique<ModelChoiceWorld>();
+    world->models.setShowOAuthSetupAssistant(true);
+    world->models.presentOAuthSetupAssistantIfNeeded(true);
+    EXPECT_TRUE(world->models.showOAuthSetupAssistant());
+    EXPECT_EQ(world->models.oauthSetupStatus(), QStringLiteral("OAuth connected"));
 }
