@@ -1,6 +1,6 @@
 // Discussions and projects: creating, titling, deleting, filing and the sidebar's lists, each
 // change checked again in a state object restored from what was stored.
-#include "StateObjectFixture.h"
+#include "shell/StateObjectFixture.h"
 
 #include "chat/ChatTextRules.h"
 #include "engine/SecretRedactor.h"

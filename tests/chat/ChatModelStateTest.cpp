@@ -1,7 +1,7 @@
 // The chat model's choices per mode, reconciling and restoring it, applying a picked model, the
 // session reset of a model switch, the notice posted once, and the developer transcript the local
 // setup writes into.
-#include "StateObjectFixture.h"
+#include "shell/StateObjectFixture.h"
 
 #include "support/ScopedEnvironment.h"
 

@@ -1,6 +1,6 @@
 // The transcript's tool filter against the clean view and the hidden set, and the context gauge's
 // estimate and limit.
-#include "StateObjectFixture.h"
+#include "shell/StateObjectFixture.h"
 
 #include "shell/InstallerPreferences.h"
 

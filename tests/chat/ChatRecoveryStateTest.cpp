@@ -1,7 +1,7 @@
 // The recovery card's actions under a failed turn and the retry of a message, with scripted
 // engine outcomes and a fake openclaw for the turns they send again.
-#include "ScriptedTurnActions.h"
-#include "StateObjectFixture.h"
+#include "shell/ScriptedTurnActions.h"
+#include "shell/StateObjectFixture.h"
 
 #include "support/FakeToolFolder.h"
 

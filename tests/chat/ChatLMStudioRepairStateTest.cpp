@@ -1,6 +1,6 @@
 // The chat's LM Studio repair against fixed engine outcomes, with the fake `lms` answering the
 // model listings around it.
-#include "StateObjectFixture.h"
+#include "shell/StateObjectFixture.h"
 
 #include "engine/FakeLMStudio.h"
 #include "shell/InstallerPreferences.h"

@@ -1,6 +1,6 @@
 // The chat's memory: the project context and visible memory every turn carries, notes, summaries,
 // pins, forgetting, editing and sending a message to a channel.
-#include "StateObjectFixture.h"
+#include "shell/StateObjectFixture.h"
 
 namespace {
 

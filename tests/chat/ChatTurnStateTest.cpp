@@ -1,7 +1,7 @@
 // A chat turn end to end in the state object: a fake openclaw answers the runs, a scripted engine
 // the gateway, model access, plugin and runtime repairs.
-#include "ScriptedTurnActions.h"
-#include "StateObjectFixture.h"
+#include "shell/ScriptedTurnActions.h"
+#include "shell/StateObjectFixture.h"
 
 #include "developer/DeveloperController.h"
 #include "engine/GatewayStatusService.h"

@@ -1,6 +1,6 @@
 // Pasting an image from the clipboard into either composer: the three refusals with their texts,
 // the files kept private, and the clipboard's three forms of an image.
-#include "StateObjectFixture.h"
+#include "shell/StateObjectFixture.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
