@@ -96,7 +96,7 @@ TEST_F(ChatLMStudioRepairState, ALoadedModelUnderAnotherKeyBecomesTheChatModel)
     EXPECT_EQ(actions->repairs, 1);
     EXPECT_EQ(actions->setups, QStringList{QStringLiteral("qwen/qwen3-4b 32768 1")});
     EXPECT_EQ(world.localModels().localLMStudioSetupLog(), QStringLiteral("• Repairing LM Studio runtime for qwen/qwen3-4b\n• Runtime repaired\n"
-                                                             "• Loading qwen/qwen3-4b"));
+                                                                          "• Loading qwen/qwen3-4b"));
     EXPECT_EQ(world.core().currentModel(), QStringLiteral("lmstudio/google/gemma-4-e2b"));
     EXPECT_EQ(world.models().selectedChatModel(), QStringLiteral("lmstudio/google/gemma-4-e2b"));
     EXPECT_EQ(world.localModels().activeLocalLMStudioContext(), 8192);

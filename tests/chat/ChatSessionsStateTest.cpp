@@ -1,5 +1,6 @@
 // Discussions and projects: creating, titling, deleting, filing and the sidebar's lists, each
-// change checked again in a state object restored from what was stored.
+// change made in the chat alone and checked again in the application restored from what it stored.
+#include "chat/ChatWorld.h"
 #include "shell/StateObjectFixture.h"
 
 #include "chat/ChatTextRules.h"
@@ -28,55 +29,55 @@ ChatSession session(const QString &title, double updatedAt, std::optional<QStrin
 class ChatSessionsState : public StateObjectFixture
 {
 protected:
-    // A state object restored from what the first one stored (its writes done, as at quit).
-    std::unique_ptr<InstallerViewModel> restored(InstallerViewModel &first)
+    // The application restored from what the chat stored (its writes done, as at quit).
+    std::unique_ptr<InstallerViewModel> restored(ChatController &chat)
     {
-        first.chat()->flushChatStore();
+        chat.flushChatStore();
         return makeState();
     }
 };
 
 TEST_F(ChatSessionsState, NewSelectAndDelete)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    ChatWorld world;
     const ChatSession developer = ChatSession::developerFresh();
-    state->chat()->setChatSessions(state->chat()->chatSessions() + QList<ChatSession>{developer});
-    state->chat()->newChatSession();
-    EXPECT_EQ(titles(state->chat()->normalChatSessions()), (QStringList{QStringLiteral("Discussion 2"), QStringLiteral("Main setup")}));
-    state->chat()->newChatSession();
-    EXPECT_EQ(state->chat()->chatSessions().first().title, QStringLiteral("Discussion 3"));
-    EXPECT_EQ(state->chat()->activeChatSessionID(), state->chat()->chatSessions().first().id);
+    world.chat.setChatSessions(world.chat.chatSessions() + QList<ChatSession>{developer});
+    world.chat.newChatSession();
+    EXPECT_EQ(titles(world.chat.normalChatSessions()), (QStringList{QStringLiteral("Discussion 2"), QStringLiteral("Main setup")}));
+    world.chat.newChatSession();
+    EXPECT_EQ(world.chat.chatSessions().first().title, QStringLiteral("Discussion 3"));
+    EXPECT_EQ(world.chat.activeChatSessionID(), world.chat.chatSessions().first().id);
 
     // Selecting drops unsent text, also for the same discussion, and keeps an attached image.
-    state->chat()->setChatInput(QStringLiteral("unsent"));
-    state->chat()->setChatImagePath(QStringLiteral("/tmp/a.png"));
-    state->chat()->setChatStatus(QStringLiteral("Error"));
-    const ChatSession mainSetup = state->chat()->normalChatSessions().last();
-    state->chat()->selectChatSession(mainSetup);
-    EXPECT_EQ(state->chat()->chatInput(), QString());
-    EXPECT_EQ(state->chat()->chatImagePath(), QStringLiteral("/tmp/a.png"));
-    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready"));
+    world.chat.setChatInput(QStringLiteral("unsent"));
+    world.chat.setChatImagePath(QStringLiteral("/tmp/a.png"));
+    world.chat.setChatStatus(QStringLiteral("Error"));
+    const ChatSession mainSetup = world.chat.normalChatSessions().last();
+    world.chat.selectChatSession(mainSetup);
+    EXPECT_EQ(world.chat.chatInput(), QString());
+    EXPECT_EQ(world.chat.chatImagePath(), QStringLiteral("/tmp/a.png"));
+    EXPECT_EQ(world.chat.chatStatus(), QStringLiteral("Ready"));
 
     // One of three: the first left in stored order is selected, not the sidebar's neighbour.
-    state->chat()->deleteSelectedChatSession();
-    EXPECT_EQ(titles(state->chat()->normalChatSessions()), (QStringList{QStringLiteral("Discussion 3"), QStringLiteral("Discussion 2")}));
-    EXPECT_EQ(state->chat()->selectedChatSessionID(), state->chat()->normalChatSessions().first().id);
-    EXPECT_EQ(restored(*state)->chat()->selectedChatSessionID(), state->chat()->selectedChatSessionID());
+    world.chat.deleteSelectedChatSession();
+    EXPECT_EQ(titles(world.chat.normalChatSessions()), (QStringList{QStringLiteral("Discussion 3"), QStringLiteral("Discussion 2")}));
+    EXPECT_EQ(world.chat.selectedChatSessionID(), world.chat.normalChatSessions().first().id);
+    EXPECT_EQ(restored(world.chat)->chat()->selectedChatSessionID(), world.chat.selectedChatSessionID());
 
     // The last one: a new "Main setup" with a new id, developer sessions untouched.
-    state->chat()->deleteSelectedChatSession();
-    const QString lastID = state->chat()->activeChatSessionID();
-    state->chat()->setChatInput(QStringLiteral("kept"));
-    state->chat()->deleteSelectedChatSession();
-    ASSERT_EQ(state->chat()->normalChatSessions().size(), 1);
-    const ChatSession fresh = state->chat()->normalChatSessions().first();
+    world.chat.deleteSelectedChatSession();
+    const QString lastID = world.chat.activeChatSessionID();
+    world.chat.setChatInput(QStringLiteral("kept"));
+    world.chat.deleteSelectedChatSession();
+    ASSERT_EQ(world.chat.normalChatSessions().size(), 1);
+    const ChatSession fresh = world.chat.normalChatSessions().first();
     EXPECT_EQ(fresh.title, QStringLiteral("Main setup"));
     EXPECT_NE(fresh.id, lastID);
-    EXPECT_EQ(state->chat()->selectedChatSessionID(), fresh.id);
-    EXPECT_EQ(state->chat()->chatInput(), QStringLiteral("kept"));
-    ASSERT_EQ(state->chat()->chatSessions().size(), 2);
-    EXPECT_EQ(state->chat()->chatSessions().first().id, developer.id);
-    EXPECT_EQ(titles(restored(*state)->chat()->normalChatSessions()), QStringList{QStringLiteral("Main setup")});
+    EXPECT_EQ(world.chat.selectedChatSessionID(), fresh.id);
+    EXPECT_EQ(world.chat.chatInput(), QStringLiteral("kept"));
+    ASSERT_EQ(world.chat.chatSessions().size(), 2);
+    EXPECT_EQ(world.chat.chatSessions().first().id, developer.id);
+    EXPECT_EQ(titles(restored(world.chat)->chat()->normalChatSessions()), QStringList{QStringLiteral("Main setup")});
 }
 
 TEST_F(ChatSessionsState, AutomaticTitle)
@@ -99,40 +100,40 @@ TEST_F(ChatSessionsState, AutomaticTitle)
         {"a user's own title stays", QStringLiteral("Budget"), {QStringLiteral("Hello")}, QStringLiteral("Budget")},
     };
     for (const auto &example : cases) {
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
-        state->chat()->updateSelectedChatSession([&example](ChatSession &changed) { changed.title = example.title; });
-        const QString subtitle = state->chat()->selectedChatSession()->subtitle;
+        ChatWorld world;
+        world.models().setInferenceMode(ModelsController::InferenceMode::Local);
+        world.chat.updateSelectedChatSession([&example](ChatSession &changed) { changed.title = example.title; });
+        const QString subtitle = world.chat.selectedChatSession()->subtitle;
         for (const QString &message : example.messages)
-            state->chat()->renameSelectedChatSession(message);
-        const ChatSession titled = *state->chat()->selectedChatSession();
+            world.chat.renameSelectedChatSession(message);
+        const ChatSession titled = *world.chat.selectedChatSession();
         EXPECT_EQ(titled.title, example.expected) << example.what;
         EXPECT_FALSE(titled.title.contains(QLatin1String("aaaaaaaa"))) << example.what;
         EXPECT_EQ(titled.subtitle, example.title == QLatin1String("Budget") ? subtitle : QStringLiteral("Local LLM")) << example.what;
-        EXPECT_EQ(restored(*state)->chat()->selectedChatSession()->title, example.expected) << example.what;
+        EXPECT_EQ(restored(world.chat)->chat()->selectedChatSession()->title, example.expected) << example.what;
     }
 }
 
 TEST_F(ChatSessionsState, ProjectsNumberingAndEditing)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->chat()->newChatProject();
-    state->chat()->newChatProject();
-    state->chat()->newChatProject();
-    const ChatProject third = state->chat()->chatProjects().last();
+    ChatWorld world;
+    world.chat.newChatProject();
+    world.chat.newChatProject();
+    world.chat.newChatProject();
+    const ChatProject third = world.chat.chatProjects().last();
     EXPECT_EQ(third.title, QStringLiteral("Project 3"));
-    EXPECT_TRUE(state->chat()->expandedChatProjectIDs().contains(third.id));
-    EXPECT_EQ(state->chat()->editingChatProjectID(), third.id);
-    EXPECT_EQ(state->chat()->editingChatProjectTitle(), QStringLiteral("Project 3"));
-    EXPECT_TRUE(state->chat()->chatProjectMemories().contains(third.id));
-    EXPECT_TRUE(state->chat()->chatProjectMemories().value(third.id).isEmpty());
+    EXPECT_TRUE(world.chat.expandedChatProjectIDs().contains(third.id));
+    EXPECT_EQ(world.chat.editingChatProjectID(), third.id);
+    EXPECT_EQ(world.chat.editingChatProjectTitle(), QStringLiteral("Project 3"));
+    EXPECT_TRUE(world.chat.chatProjectMemories().contains(third.id));
+    EXPECT_TRUE(world.chat.chatProjectMemories().value(third.id).isEmpty());
 
     // Deleting Project 2 and creating another gives a second Project 3.
-    state->chat()->setChatProjectDeleteCandidateID(state->chat()->chatProjects().at(1).id);
-    state->chat()->deletePendingChatProject();
-    state->chat()->newChatProject();
+    world.chat.setChatProjectDeleteCandidateID(world.chat.chatProjects().at(1).id);
+    world.chat.deletePendingChatProject();
+    world.chat.newChatProject();
     QStringList projectTitles;
-    for (const ChatProject &project : state->chat()->chatProjects())
+    for (const ChatProject &project : world.chat.chatProjects())
         projectTitles.append(project.title);
     EXPECT_EQ(projectTitles, (QStringList{QStringLiteral("Project 1"), QStringLiteral("Project 3"), QStringLiteral("Project 3")}));
 
@@ -148,81 +149,81 @@ TEST_F(ChatSessionsState, ProjectsNumberingAndEditing)
         {"a blank title discards the edit", QStringLiteral(" \n "), QStringLiteral("lost"), QStringLiteral("Garden"), QString()},
     };
     for (const auto &edit : edits) {
-        state->chat()->beginEditingChatProject(state->chat()->chatProjects().first());
-        state->chat()->setEditingChatProjectTitle(edit.title);
-        state->chat()->setEditingChatProjectBrief(edit.brief);
-        state->chat()->commitEditingChatProject();
-        EXPECT_EQ(state->chat()->chatProjects().first().title, edit.expectedTitle) << edit.what;
-        EXPECT_EQ(state->chat()->chatProjects().first().brief, edit.expectedBrief) << edit.what;
-        EXPECT_EQ(state->chat()->editingChatProjectID(), QString()) << edit.what;
-        EXPECT_EQ(state->chat()->editingChatProjectTitle(), QString()) << edit.what;
+        world.chat.beginEditingChatProject(world.chat.chatProjects().first());
+        world.chat.setEditingChatProjectTitle(edit.title);
+        world.chat.setEditingChatProjectBrief(edit.brief);
+        world.chat.commitEditingChatProject();
+        EXPECT_EQ(world.chat.chatProjects().first().title, edit.expectedTitle) << edit.what;
+        EXPECT_EQ(world.chat.chatProjects().first().brief, edit.expectedBrief) << edit.what;
+        EXPECT_EQ(world.chat.editingChatProjectID(), QString()) << edit.what;
+        EXPECT_EQ(world.chat.editingChatProjectTitle(), QString()) << edit.what;
     }
-    EXPECT_EQ(restored(*state)->chat()->chatProjects().first().title, QStringLiteral("Garden"));
+    EXPECT_EQ(restored(world.chat)->chat()->chatProjects().first().title, QStringLiteral("Garden"));
 
-    state->chat()->updateChatProjectStyle(third.id, QStringLiteral("star"), std::nullopt);
-    state->chat()->updateChatProjectStyle(third.id, std::nullopt, QStringLiteral("teal"));
-    state->chat()->updateChatProjectStyle(QStringLiteral("nobody"), QStringLiteral("x"), QStringLiteral("y"));
-    EXPECT_EQ(restored(*state)->chat()->chatProjects().at(1).icon, QStringLiteral("star"));
-    EXPECT_EQ(restored(*state)->chat()->chatProjects().at(1).colorName, QStringLiteral("teal"));
+    world.chat.updateChatProjectStyle(third.id, QStringLiteral("star"), std::nullopt);
+    world.chat.updateChatProjectStyle(third.id, std::nullopt, QStringLiteral("teal"));
+    world.chat.updateChatProjectStyle(QStringLiteral("nobody"), QStringLiteral("x"), QStringLiteral("y"));
+    EXPECT_EQ(restored(world.chat)->chat()->chatProjects().at(1).icon, QStringLiteral("star"));
+    EXPECT_EQ(restored(world.chat)->chat()->chatProjects().at(1).colorName, QStringLiteral("teal"));
 
-    state->chat()->toggleChatProject(third);
-    EXPECT_FALSE(state->chat()->expandedChatProjectIDs().contains(third.id));
-    state->chat()->toggleChatProject(third);
-    EXPECT_TRUE(state->chat()->expandedChatProjectIDs().contains(third.id));
+    world.chat.toggleChatProject(third);
+    EXPECT_FALSE(world.chat.expandedChatProjectIDs().contains(third.id));
+    world.chat.toggleChatProject(third);
+    EXPECT_TRUE(world.chat.expandedChatProjectIDs().contains(third.id));
 }
 
 TEST_F(ChatSessionsState, FilingListsAndDeletingAProject)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->chat()->newChatProject();
-    const ChatProject project = state->chat()->chatProjects().first();
+    ChatWorld world;
+    world.chat.newChatProject();
+    const ChatProject project = world.chat.chatProjects().first();
     const QString stale = QStringLiteral("quillmere-chat-project-gone");
     // Equal times keep their stored order; a stale project id counts as unfiled.
-    state->chat()->setChatSessions({session(QStringLiteral("a"), 100), session(QStringLiteral("b"), 300), session(QStringLiteral("c"), 100),
-                            session(QStringLiteral("d"), 200, project.id), session(QStringLiteral("e"), 200, project.id),
-                            session(QStringLiteral("f"), 500, stale), ChatSession::developerFresh()});
-    state->chat()->setChatSessions([&] {
-        QList<ChatSession> sessions = state->chat()->chatSessions();
+    world.chat.setChatSessions({session(QStringLiteral("a"), 100), session(QStringLiteral("b"), 300), session(QStringLiteral("c"), 100),
+                                session(QStringLiteral("d"), 200, project.id), session(QStringLiteral("e"), 200, project.id),
+                                session(QStringLiteral("f"), 500, stale), ChatSession::developerFresh()});
+    world.chat.setChatSessions([&] {
+        QList<ChatSession> sessions = world.chat.chatSessions();
         sessions.last().projectID = project.id; // developer sessions never show in the sidebar
         return sessions;
     }());
-    EXPECT_EQ(titles(state->chat()->unfiledChatSessions()),
+    EXPECT_EQ(titles(world.chat.unfiledChatSessions()),
               (QStringList{QStringLiteral("f"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
-    EXPECT_EQ(titles(state->chat()->chatSessions(project)), (QStringList{QStringLiteral("d"), QStringLiteral("e")}));
+    EXPECT_EQ(titles(world.chat.chatSessions(project)), (QStringList{QStringLiteral("d"), QStringLiteral("e")}));
 
     // Moving in puts it on top and opens the project; an unknown project gets a memory entry.
-    state->chat()->toggleChatProject(project);
-    state->chat()->moveChatSession(state->chat()->chatSessions().at(2).id, project.id);
-    EXPECT_EQ(titles(state->chat()->chatSessions(project)), (QStringList{QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}));
-    EXPECT_TRUE(state->chat()->expandedChatProjectIDs().contains(project.id));
-    state->chat()->moveChatSession(state->chat()->chatSessions().at(0).id, QStringLiteral("quillmere-chat-project-new"));
-    EXPECT_TRUE(state->chat()->chatProjectMemories().contains(QStringLiteral("quillmere-chat-project-new")));
-    EXPECT_EQ(state->chat()->unfiledChatSessions().first().title, QStringLiteral("a"));
-    state->chat()->moveChatSession(state->chat()->chatSessions().at(1).id, std::nullopt);
-    EXPECT_EQ(state->chat()->unfiledChatSessions().first().title, QStringLiteral("b"));
-    const QList<ChatSession> before = state->chat()->chatSessions();
-    state->chat()->moveChatSession(QStringLiteral("no-such-session"), project.id);
-    EXPECT_EQ(titles(state->chat()->chatSessions()), titles(before));
+    world.chat.toggleChatProject(project);
+    world.chat.moveChatSession(world.chat.chatSessions().at(2).id, project.id);
+    EXPECT_EQ(titles(world.chat.chatSessions(project)), (QStringList{QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}));
+    EXPECT_TRUE(world.chat.expandedChatProjectIDs().contains(project.id));
+    world.chat.moveChatSession(world.chat.chatSessions().at(0).id, QStringLiteral("quillmere-chat-project-new"));
+    EXPECT_TRUE(world.chat.chatProjectMemories().contains(QStringLiteral("quillmere-chat-project-new")));
+    EXPECT_EQ(world.chat.unfiledChatSessions().first().title, QStringLiteral("a"));
+    world.chat.moveChatSession(world.chat.chatSessions().at(1).id, std::nullopt);
+    EXPECT_EQ(world.chat.unfiledChatSessions().first().title, QStringLiteral("b"));
+    const QList<ChatSession> before = world.chat.chatSessions();
+    world.chat.moveChatSession(QStringLiteral("no-such-session"), project.id);
+    EXPECT_EQ(titles(world.chat.chatSessions()), titles(before));
 
     // Deleting the project being edited: its discussions stay, unfiled on top; notes and editor go.
-    ChatController::ProjectMemories memories = state->chat()->chatProjectMemories();
+    ChatController::ProjectMemories memories = world.chat.chatProjectMemories();
     memories.insert(project.id, {QStringLiteral("note")});
-    state->chat()->setChatProjectMemories(memories);
-    state->chat()->beginEditingChatProject(project);
-    state->chat()->setChatProjectDeleteCandidateID(project.id);
-    state->chat()->setChatProjectDeleteCandidateTitle(project.title);
-    state->chat()->deletePendingChatProject();
-    EXPECT_TRUE(state->chat()->chatProjects().isEmpty());
-    QStringList topThree = titles(state->chat()->unfiledChatSessions()).first(3);
+    world.chat.setChatProjectMemories(memories);
+    world.chat.beginEditingChatProject(project);
+    world.chat.setChatProjectDeleteCandidateID(project.id);
+    world.chat.setChatProjectDeleteCandidateTitle(project.title);
+    world.chat.deletePendingChatProject();
+    EXPECT_TRUE(world.chat.chatProjects().isEmpty());
+    QStringList topThree = titles(world.chat.unfiledChatSessions()).first(3);
     std::sort(topThree.begin(), topThree.end());
     EXPECT_EQ(topThree, (QStringList{QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}));
-    EXPECT_FALSE(state->chat()->chatSessions().last().projectID);
-    EXPECT_FALSE(state->chat()->chatProjectMemories().contains(project.id));
-    EXPECT_FALSE(state->chat()->expandedChatProjectIDs().contains(project.id));
-    EXPECT_EQ(state->chat()->editingChatProjectID(), QString());
-    EXPECT_EQ(state->chat()->chatProjectDeleteCandidateID(), QString());
-    EXPECT_EQ(state->chat()->chatProjectDeleteCandidateTitle(), QString());
-    const std::unique_ptr<InstallerViewModel> again = restored(*state);
+    EXPECT_FALSE(world.chat.chatSessions().last().projectID);
+    EXPECT_FALSE(world.chat.chatProjectMemories().contains(project.id));
+    EXPECT_FALSE(world.chat.expandedChatProjectIDs().contains(project.id));
+    EXPECT_EQ(world.chat.editingChatProjectID(), QString());
+    EXPECT_EQ(world.chat.chatProjectDeleteCandidateID(), QString());
+    EXPECT_EQ(world.chat.chatProjectDeleteCandidateTitle(), QString());
+    const std::unique_ptr<InstallerViewModel> again = restored(world.chat);
     EXPECT_TRUE(again->chat()->chatProjects().isEmpty());
     EXPECT_FALSE(again->chat()->chatProjectMemories().contains(project.id));
 }

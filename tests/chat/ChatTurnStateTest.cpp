@@ -337,7 +337,7 @@ TEST_F(ChatTurnState, AnOverrideLeavesTheComposerAlone)
     world.chat.setChatInput(u"draft"_s);
     world.chat.setChatImagePath(u"/tmp/draft.png"_s);
     world.chat.sendChatMessage(world.chat.activeChatSessionID(), false, u"goal planning prompt"_s, std::nullopt, false,
-                           u"goal-session"_s, 840, u"planner"_s);
+                               u"goal-session"_s, 840, u"planner"_s);
     ASSERT_TRUE(finished());
     EXPECT_EQ(world.chat.chatInput(), u"draft"_s);
     EXPECT_EQ(world.chat.chatImagePath(), u"/tmp/draft.png"_s);
