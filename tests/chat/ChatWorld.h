@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 // The chat and what it stands on, made alone as the root makes them: the model choice, whose status
 // line and notices go to the chat as the root lets them, and the chat with the table a test fills
@@ -29,8 +30,8 @@ struct ChatWorld
         , chat(modelChoice.core, modelChoice.models, modelChoice.localModels, noDeveloperWorkspace(),
                filledChatTable(std::move(chatTable)))
     {
-        // As many workers as the root gives the pool: a turn waiting for its process must not
-        // queue the conversation store's writes or a second wait behind it on a small machine.
+        // As many workers as the root gives the pool, so that on a small machine a turn waiting
+        // for its process queues no other wait behind it.
         QThreadPool *workers = QThreadPool::globalInstance();
         workers->setMaxThreadCount(std::max(workers->maxThreadCount(), 8));
     }
