@@ -1,6 +1,7 @@
 // Pasting an image from the clipboard into either composer: the three refusals with their texts,
 // the files kept private, and the clipboard's three forms of an image.
-#include "StateObjectFixture.h"
+#include "chat/ChatWorld.h"
+#include "support/ControllerFixture.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -50,55 +51,55 @@ mode_t modeOf(const QString &path)
 
 } // namespace
 
-class ChatImagesState : public StateObjectFixture
+class ChatImagesState : public ControllerFixture
 {
 protected:
-    ChatImagesState() : state(makeState()) { state->core()->clipboard = clipboard; }
+    ChatImagesState() { world.core().clipboard = clipboard; }
     // Pastes and waits for the outcome.
     void paste(Target target = Target::ChatComposer)
     {
-        state->chat()->setChatStatus(QStringLiteral("Ready"));
-        state->chat()->pasteChatImageFromClipboard(target);
-        ASSERT_TRUE(waitUntil([this] { return state->chat()->chatStatus() != QLatin1String("Ready"); }));
+        world.chat.setChatStatus(QStringLiteral("Ready"));
+        world.chat.pasteChatImageFromClipboard(target);
+        ASSERT_TRUE(waitUntil([this] { return world.chat.chatStatus() != QLatin1String("Ready"); }));
     }
     QStringList pastedFiles() const { return QDir(ChatController::pastedImageFolder()).entryList(QDir::Files); }
 
     std::shared_ptr<ImageClipboard> clipboard = std::make_shared<ImageClipboard>();
-    std::unique_ptr<InstallerViewModel> state;
+    ChatWorld world;
 };
 
 TEST_F(ChatImagesState, RefusalsLeaveTheImageAlone)
 {
-    state->chat()->setChatImagePath(QStringLiteral("/kept.png"));
+    world.chat.setChatImagePath(QStringLiteral("/kept.png"));
     clipboard->plainText = QStringLiteral("only text");
     paste();
-    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("No image in clipboard"));
+    EXPECT_EQ(world.chat.chatStatus(), QStringLiteral("No image in clipboard"));
     clipboard->byType.insert(QStringLiteral("image/png"), "not a png");
     paste();
-    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("No image in clipboard"));
+    EXPECT_EQ(world.chat.chatStatus(), QStringLiteral("No image in clipboard"));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".quillmere-installer"))));
 
     // An image PNG cannot hold: wider than the PNG writer accepts.
     clipboard->asImage = QImage(1'100'000, 1, QImage::Format_Grayscale8);
     ASSERT_FALSE(clipboard->asImage.isNull());
     paste();
-    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Could not paste image: Clipboard image could not be converted to PNG"));
+    EXPECT_EQ(world.chat.chatStatus(), QStringLiteral("Could not paste image: Clipboard image could not be converted to PNG"));
 
     // The folder cannot be made: a file stands where it belongs.
     clipboard->asImage = picture();
     home.write(QStringLiteral(".quillmere-installer"), "in the way");
     paste();
-    EXPECT_TRUE(state->chat()->chatStatus().startsWith(QLatin1String("Could not paste image: "))) << state->chat()->chatStatus().toStdString();
-    EXPECT_GT(state->chat()->chatStatus().size(), QStringLiteral("Could not paste image: ").size());
-    EXPECT_EQ(state->chat()->chatImagePath(), QStringLiteral("/kept.png"));
+    EXPECT_TRUE(world.chat.chatStatus().startsWith(QLatin1String("Could not paste image: "))) << world.chat.chatStatus().toStdString();
+    EXPECT_GT(world.chat.chatStatus().size(), QStringLiteral("Could not paste image: ").size());
+    EXPECT_EQ(world.chat.chatImagePath(), QStringLiteral("/kept.png"));
 }
 
 TEST_F(ChatImagesState, PastedFilesArePrivateAndKept)
 {
     clipboard->asImage = picture();
     paste();
-    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Image pasted"));
-    const QString first = state->chat()->chatImagePath();
+    EXPECT_EQ(world.chat.chatStatus(), QStringLiteral("Image pasted"));
+    const QString first = world.chat.chatImagePath();
     EXPECT_EQ(QFileInfo(first).path(), ChatController::pastedImageFolder());
     static const QRegularExpression name(QStringLiteral("^pasted-image-\\d{8}-\\d{6}-[0-9A-F]{8}\\.png$"));
     EXPECT_TRUE(name.match(QFileInfo(first).fileName()).hasMatch()) << first.toStdString();
@@ -109,16 +110,16 @@ TEST_F(ChatImagesState, PastedFilesArePrivateAndKept)
 
     // A second paste within the second: a new file and path, the older file kept.
     paste();
-    EXPECT_NE(state->chat()->chatImagePath(), first);
+    EXPECT_NE(world.chat.chatImagePath(), first);
     EXPECT_TRUE(QFileInfo::exists(first));
     EXPECT_EQ(pastedFiles().size(), 2);
 
     // The developer composer's image, with the status still in the chat's.
-    const QString chatImage = state->chat()->chatImagePath();
+    const QString chatImage = world.chat.chatImagePath();
     paste(Target::DeveloperComposer);
-    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Image pasted"));
-    EXPECT_EQ(state->chat()->chatImagePath(), chatImage);
-    EXPECT_TRUE(state->chat()->developerImagePath().startsWith(ChatController::pastedImageFolder()));
+    EXPECT_EQ(world.chat.chatStatus(), QStringLiteral("Image pasted"));
+    EXPECT_EQ(world.chat.chatImagePath(), chatImage);
+    EXPECT_TRUE(world.chat.developerImagePath().startsWith(ChatController::pastedImageFolder()));
 }
 
 TEST_F(ChatImagesState, ClipboardForms)
@@ -136,14 +137,14 @@ TEST_F(ChatImagesState, ClipboardForms)
         ASSERT_TRUE(image) << form.what;
         EXPECT_EQ(image->size(), QSize(5, 2)) << form.what;
         paste();
-        EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Image pasted")) << form.what;
+        EXPECT_EQ(world.chat.chatStatus(), QStringLiteral("Image pasted")) << form.what;
     }
     // The image object comes first.
     clipboard->asImage = picture(7, 7);
     EXPECT_EQ(ApplicationCore::imageFromClipboard(*clipboard)->size(), QSize(7, 7));
 
-    state->chat()->setChatStatus(QStringLiteral("unchanged"));
-    state->chat()->attachChatImage(QStringLiteral("/photos/cat.heic"));
-    EXPECT_EQ(state->chat()->chatImagePath(), QStringLiteral("/photos/cat.heic"));
-    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("unchanged"));
+    world.chat.setChatStatus(QStringLiteral("unchanged"));
+    world.chat.attachChatImage(QStringLiteral("/photos/cat.heic"));
+    EXPECT_EQ(world.chat.chatImagePath(), QStringLiteral("/photos/cat.heic"));
+    EXPECT_EQ(world.chat.chatStatus(), QStringLiteral("unchanged"));
 }

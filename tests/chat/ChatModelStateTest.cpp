@@ -1,8 +1,10 @@
 // The chat model's choices per mode, reconciling and restoring it, applying a picked model, the
 // session reset of a model switch, the notice posted once, and the developer transcript the local
 // setup writes into.
-#include "StateObjectFixture.h"
+#include "chat/ChatWorld.h"
+#include "shell/StateObjectFixture.h"
 
+#include "developer/DeveloperController.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QtCore/QDir>
@@ -10,7 +12,7 @@
 
 namespace {
 
-using Mode = InstallerViewModel::InferenceMode;
+using Mode = ModelsController::InferenceMode;
 
 QStringList ids(const QList<OpenRouterModel> &models)
 {
@@ -28,6 +30,7 @@ QByteArray chatModelFileContents(const QString &path)
 
 } // namespace
 
+// The chat on its model choice alone; the root where it routes a notice to the chat it came from.
 class ChatModelState : public StateObjectFixture
 {
 };
@@ -70,16 +73,16 @@ TEST_F(ChatModelState, ChoicesFollowTheMode)
          {QStringLiteral("openai/gpt-5.4"), QStringLiteral("openai/gpt-5.6")}},
     };
     for (const auto &testCase : cases) {
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->models()->setInferenceMode(testCase.mode);
+        ChatWorld world;
+        world.models().setInferenceMode(testCase.mode);
         if (testCase.oauthSignIn)
-            state->models()->setSelectedCloudAuthMode(InstallerViewModel::CloudAuthMode::OAuth);
-        state->localModels()->setLocalLMStudioModels(testCase.localModels);
-        state->models()->setOpenRouterModelsLive(testCase.live);
-        state->models()->setOauthModelsLive(testCase.oauthLive);
-        state->core()->setCurrentModel(testCase.currentModel);
-        state->models()->setSelectedChatModel(testCase.chatModel);
-        EXPECT_EQ(ids(state->models()->availableChatModels()), testCase.expected) << testCase.what;
+            world.models().setSelectedCloudAuthMode(ModelsController::CloudAuthMode::OAuth);
+        world.localModels().setLocalLMStudioModels(testCase.localModels);
+        world.models().setOpenRouterModelsLive(testCase.live);
+        world.models().setOauthModelsLive(testCase.oauthLive);
+        world.core().setCurrentModel(testCase.currentModel);
+        world.models().setSelectedChatModel(testCase.chatModel);
+        EXPECT_EQ(ids(world.models().availableChatModels()), testCase.expected) << testCase.what;
     }
 }
 
@@ -90,16 +93,16 @@ TEST_F(ChatModelState, AFreshCloudSetupChatsOnTheSelectedCloudModel)
 {
     for (const QString &current : {QStringLiteral("Unknown"), QStringLiteral("Not configured")}) {
         for (const bool live : {false, true}) {
-            std::unique_ptr<InstallerViewModel> state = makeState();
-            ASSERT_EQ(state->models()->inferenceMode(), Mode::Cloud);
+            ChatWorld world;
+            ASSERT_EQ(world.models().inferenceMode(), Mode::Cloud);
             if (live)
-                state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/a/first"), QStringLiteral("A first")},
-                                                         {QStringLiteral("openrouter/openai/gpt-5.4-mini"), QStringLiteral("GPT-5.4 Mini")}});
-            state->core()->setCurrentModel(current);
-            state->models()->reconcileSelectedChatModelForCurrentMode();
-            EXPECT_EQ(state->models()->selectedChatModel(), state->models()->selectedOpenRouterModel())
+                world.models().setOpenRouterModelsLive({{QStringLiteral("openrouter/a/first"), QStringLiteral("A first")},
+                                                        {QStringLiteral("openrouter/openai/gpt-5.4-mini"), QStringLiteral("GPT-5.4 Mini")}});
+            world.core().setCurrentModel(current);
+            world.models().reconcileSelectedChatModelForCurrentMode();
+            EXPECT_EQ(world.models().selectedChatModel(), world.models().selectedOpenRouterModel())
                 << current.toStdString() << (live ? " live" : " built-in");
-            EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+            EXPECT_EQ(world.models().selectedChatModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
         }
     }
 }
@@ -117,15 +120,15 @@ TEST_F(ChatModelState, ReconcileKeepsAListedModelOnly)
         {QStringLiteral("openrouter/a/b"), QString(), {}},
     };
     for (const auto &testCase : cases) {
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->models()->setInferenceMode(Mode::Local);
-        state->localModels()->setLocalLMStudioModels(testCase.localModels);
-        state->core()->setCurrentModel(QStringLiteral("Unknown"));
-        state->localModels()->setRecommendation(QString());
-        state->localModels()->setSelectedModel(QString());
-        state->models()->setSelectedChatModel(testCase.before);
-        state->models()->reconcileSelectedChatModelForCurrentMode();
-        EXPECT_EQ(state->models()->selectedChatModel(), testCase.after) << testCase.before.toStdString();
+        ChatWorld world;
+        world.models().setInferenceMode(Mode::Local);
+        world.localModels().setLocalLMStudioModels(testCase.localModels);
+        world.core().setCurrentModel(QStringLiteral("Unknown"));
+        world.localModels().setRecommendation(QString());
+        world.localModels().setSelectedModel(QString());
+        world.models().setSelectedChatModel(testCase.before);
+        world.models().reconcileSelectedChatModelForCurrentMode();
+        EXPECT_EQ(world.models().selectedChatModel(), testCase.after) << testCase.before.toStdString();
     }
 }
 
@@ -148,17 +151,17 @@ TEST_F(ChatModelState, ACatalogNameIsNeverAChatModel)
     };
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.before.toStdString());
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->models()->setInferenceMode(Mode::Local);
-        state->localModels()->setLocalLMStudioModels(testCase.localModels);
-        state->core()->setCurrentModel(QStringLiteral("Unknown"));
-        state->localModels()->setRecommendation(name);
-        state->localModels()->setSelectedModel(name);
-        state->models()->setSelectedChatModel(testCase.before);
-        EXPECT_EQ(state->models()->openClawChatModelLabel(), name);
-        EXPECT_EQ(ids(state->models()->availableChatModels()), testCase.after.isEmpty() ? QStringList() : QStringList{testCase.after});
-        state->models()->reconcileSelectedChatModelForCurrentMode();
-        EXPECT_EQ(state->models()->selectedChatModel(), testCase.after);
+        ChatWorld world;
+        world.models().setInferenceMode(Mode::Local);
+        world.localModels().setLocalLMStudioModels(testCase.localModels);
+        world.core().setCurrentModel(QStringLiteral("Unknown"));
+        world.localModels().setRecommendation(name);
+        world.localModels().setSelectedModel(name);
+        world.models().setSelectedChatModel(testCase.before);
+        EXPECT_EQ(world.models().openClawChatModelLabel(), name);
+        EXPECT_EQ(ids(world.models().availableChatModels()), testCase.after.isEmpty() ? QStringList() : QStringList{testCase.after});
+        world.models().reconcileSelectedChatModelForCurrentMode();
+        EXPECT_EQ(world.models().selectedChatModel(), testCase.after);
         EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.selectedModel.v1")).toString(), testCase.stored);
     }
 }
@@ -178,13 +181,13 @@ TEST_F(ChatModelState, RestoreNamesWhatIsConfigured)
         {QStringLiteral("Unknown"), QString(), Mode::Cloud},
     };
     for (const auto &testCase : cases) {
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->models()->setSelectedChatModel(QStringLiteral("openrouter/asked/for"));
-        state->core()->setCurrentModel(testCase.currentModel);
-        state->models()->restoreChatSelectionAfterFailedSwitch();
-        EXPECT_EQ(state->models()->selectedChatModel(), testCase.chatModel) << testCase.currentModel.toStdString();
+        ChatWorld world;
+        world.models().setSelectedChatModel(QStringLiteral("openrouter/asked/for"));
+        world.core().setCurrentModel(testCase.currentModel);
+        world.models().restoreChatSelectionAfterFailedSwitch();
+        EXPECT_EQ(world.models().selectedChatModel(), testCase.chatModel) << testCase.currentModel.toStdString();
         if (!testCase.chatModel.isEmpty()) {
-            EXPECT_EQ(state->models()->inferenceMode(), testCase.mode) << testCase.currentModel.toStdString();
+            EXPECT_EQ(world.models().inferenceMode(), testCase.mode) << testCase.currentModel.toStdString();
             EXPECT_EQ(preferences().value(QStringLiteral("quillmere.chat.selectedModel.v1")).toString(), testCase.chatModel);
         }
     }
@@ -200,19 +203,19 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
     QFile::link(home.filePath(QStringLiteral("elsewhere")), home.filePath(sessions + QStringLiteral("/linked")));
     QFile::link(home.filePath(QStringLiteral("elsewhere/outside.jsonl")), home.filePath(sessions + QStringLiteral("/link.jsonl")));
 
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->core()->setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.8.1"));
-    state->models()->resetMainAgentSessions();
-    EXPECT_EQ(state->core()->controlCenterLogs(),
+    ChatWorld world;
+    world.core().setOpenclawInstalledVersion(QStringLiteral("OpenClaw 2026.8.1"));
+    world.models().resetMainAgentSessions();
+    EXPECT_EQ(world.core().controlCenterLogs(),
               QStringLiteral("[OK] Model switch preserves OpenClaw sessions; new requests use model-scoped context\n"));
     EXPECT_TRUE(QFile::exists(home.filePath(sessions + QStringLiteral("/a.jsonl"))));
 
     for (const char *version : {"2026.7.9", "Not installed"}) {
-        state->core()->setControlCenterLogs(QString());
-        state->core()->setOpenclawInstalledVersion(QString::fromLatin1(version));
-        state->models()->resetMainAgentSessions();
-        ASSERT_TRUE(waitUntil([&] { return !state->core()->controlCenterLogs().isEmpty(); }));
-        EXPECT_EQ(state->core()->controlCenterLogs(), QStringLiteral("[OK] Reset main agent sessions after mode switch\n"));
+        world.core().setControlCenterLogs(QString());
+        world.core().setOpenclawInstalledVersion(QString::fromLatin1(version));
+        world.models().resetMainAgentSessions();
+        ASSERT_TRUE(waitUntil([&] { return !world.core().controlCenterLogs().isEmpty(); }));
+        EXPECT_EQ(world.core().controlCenterLogs(), QStringLiteral("[OK] Reset main agent sessions after mode switch\n"));
     }
     EXPECT_FALSE(QFile::exists(home.filePath(sessions + QStringLiteral("/a.jsonl"))));
     EXPECT_FALSE(QFile::exists(home.filePath(sessions + QStringLiteral("/deep/b.jsonl"))));
@@ -223,56 +226,57 @@ TEST_F(ChatModelState, SessionResetKeepsNewerSessionsAndDeletesOlderOnesFilesOnl
     // A sessions folder that cannot be walked says so instead of reporting success.
     QDir(home.filePath(sessions)).removeRecursively();
     home.write(sessions, "not a folder");
-    state->core()->setControlCenterLogs(QString());
-    state->models()->resetMainAgentSessions();
-    ASSERT_TRUE(waitUntil([&] { return !state->core()->controlCenterLogs().isEmpty(); }));
-    EXPECT_TRUE(state->core()->controlCenterLogs().startsWith(QLatin1String("[FAIL] Could not reset main agent sessions: ")))
-        << state->core()->controlCenterLogs().toStdString();
+    world.core().setControlCenterLogs(QString());
+    world.models().resetMainAgentSessions();
+    ASSERT_TRUE(waitUntil([&] { return !world.core().controlCenterLogs().isEmpty(); }));
+    EXPECT_TRUE(world.core().controlCenterLogs().startsWith(QLatin1String("[FAIL] Could not reset main agent sessions: ")))
+        << world.core().controlCenterLogs().toStdString();
 
     ScopedEnvironment profile;
     profile.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad profile!"));
-    state->core()->setControlCenterLogs(QString());
-    state->models()->resetMainAgentSessions();
-    EXPECT_EQ(state->core()->controlCenterLogs(),
+    world.core().setControlCenterLogs(QString());
+    world.models().resetMainAgentSessions();
+    EXPECT_EQ(world.core().controlCenterLogs(),
               QStringLiteral("[FAIL] Select one OpenClaw profile before resetting legacy sessions\n"));
 }
 
 TEST_F(ChatModelState, NoticeIsPostedOnceAndRedacted)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    const qsizetype before = state->chat()->chatMessages().size();
-    state->chat()->appendChatSystemMessageOnce(QStringLiteral("Local model ready."));
-    state->chat()->appendChatSystemMessageOnce(QStringLiteral("Local model ready."));
-    ASSERT_EQ(state->chat()->chatMessages().size(), before + 1);
-    const ChatMessage notice = state->chat()->chatMessages().last();
+    ChatWorld world;
+    const qsizetype before = world.chat.chatMessages().size();
+    world.chat.appendChatSystemMessageOnce(QStringLiteral("Local model ready."));
+    world.chat.appendChatSystemMessageOnce(QStringLiteral("Local model ready."));
+    ASSERT_EQ(world.chat.chatMessages().size(), before + 1);
+    const ChatMessage notice = world.chat.chatMessages().last();
     EXPECT_EQ(notice.role, QStringLiteral("assistant"));
     EXPECT_FALSE(notice.modelName);
-    state->chat()->appendChatSystemMessageOnce(QStringLiteral("OPENROUTER_API_KEY=sk-or-v1-madeupmadeupmadeup"));
-    EXPECT_FALSE(state->chat()->chatMessages().last().text.contains(QLatin1String("madeup")));
+    world.chat.appendChatSystemMessageOnce(QStringLiteral("OPENROUTER_API_KEY=sk-or-v1-madeupmadeupmadeup"));
+    EXPECT_FALSE(world.chat.chatMessages().last().text.contains(QLatin1String("madeup")));
 }
 
 TEST_F(ChatModelState, DeveloperTranscriptCreatesItsSessionOnDemand)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    EXPECT_TRUE(state->developer()->activeDeveloperChatSessionID().isEmpty());
-    EXPECT_TRUE(state->developer()->developerChatMessages().isEmpty());
-    const qsizetype sessions = state->chat()->chatSessions().size();
-    EXPECT_EQ(state->chat()->chatSessions().size(), sessions); // reading created nothing
+    ChatWorld world;
+    DeveloperController developer(world.core(), world.chat, world.models(), world.localModels(), {});
+    EXPECT_TRUE(developer.activeDeveloperChatSessionID().isEmpty());
+    EXPECT_TRUE(developer.developerChatMessages().isEmpty());
+    const qsizetype sessions = world.chat.chatSessions().size();
+    EXPECT_EQ(world.chat.chatSessions().size(), sessions); // reading created nothing
 
-    state->developer()->setDeveloperChatMessages({ChatMessage::make(QStringLiteral("error"), QStringLiteral("x"))});
-    ASSERT_EQ(state->chat()->chatSessions().size(), sessions + 1);
-    const ChatSession created = state->chat()->chatSessions().first();
+    developer.setDeveloperChatMessages({ChatMessage::make(QStringLiteral("error"), QStringLiteral("x"))});
+    ASSERT_EQ(world.chat.chatSessions().size(), sessions + 1);
+    const ChatSession created = world.chat.chatSessions().first();
     EXPECT_TRUE(created.id.startsWith(QLatin1String("quillmere-developer-chat-")));
     EXPECT_EQ(created.title, QStringLiteral("Developer workspace"));
-    EXPECT_EQ(state->developer()->selectedDeveloperChatSessionID(), created.id);
+    EXPECT_EQ(developer.selectedDeveloperChatSessionID(), created.id);
     EXPECT_EQ(preferences().value(QStringLiteral("quillmere.developer.selectedSession.v1")).toString(), created.id);
-    EXPECT_EQ(state->developer()->developerChatMessages().size(), 1);
+    EXPECT_EQ(developer.developerChatMessages().size(), 1);
 
     // A stale selection falls back to the first developer session and is left as it is.
-    state->developer()->setSelectedDeveloperChatSessionID(QStringLiteral("quillmere-developer-chat-gone"));
-    EXPECT_EQ(state->developer()->activeDeveloperChatSessionID(), created.id);
-    state->developer()->ensureDeveloperChatSession();
-    EXPECT_EQ(state->developer()->selectedDeveloperChatSessionID(), QStringLiteral("quillmere-developer-chat-gone"));
+    developer.setSelectedDeveloperChatSessionID(QStringLiteral("quillmere-developer-chat-gone"));
+    EXPECT_EQ(developer.activeDeveloperChatSessionID(), created.id);
+    developer.ensureDeveloperChatSession();
+    EXPECT_EQ(developer.selectedDeveloperChatSessionID(), QStringLiteral("quillmere-developer-chat-gone"));
 }
 
 TEST_F(ChatModelState, OnlyAPickWritesTheModelIntoOpenClaw)
@@ -280,33 +284,33 @@ TEST_F(ChatModelState, OnlyAPickWritesTheModelIntoOpenClaw)
     const QString config = QStringLiteral(".openclaw/openclaw.json");
     const QByteArray original = R"({"agents": {"list": [{"id": "main", "default": true}], "defaults": {"model": "openrouter/openai/gpt-5.4"}}})";
     home.write(config, original);
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    ChatWorld world;
+    world.core().setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
 
     // A selection that changes without a pick (restore, reconcile) leaves OpenClaw alone.
-    state->models()->setSelectedChatModel(QStringLiteral("openrouter/not/listed"));
-    state->models()->reconcileSelectedChatModelForCurrentMode();
+    world.models().setSelectedChatModel(QStringLiteral("openrouter/not/listed"));
+    world.models().reconcileSelectedChatModelForCurrentMode();
     settle();
     EXPECT_EQ(chatModelFileContents(home.filePath(config)), original);
 
     // An empty pick changes nothing.
-    state->models()->setSelectedChatModel(QString());
-    const Mode before = state->models()->inferenceMode();
-    state->models()->handleChatModelSelectionChanged(false);
+    world.models().setSelectedChatModel(QString());
+    const Mode before = world.models().inferenceMode();
+    world.models().handleChatModelSelectionChanged(false);
     settle();
     EXPECT_EQ(chatModelFileContents(home.filePath(config)), original);
-    EXPECT_EQ(state->models()->inferenceMode(), before);
-    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("Unknown"));
+    EXPECT_EQ(world.models().inferenceMode(), before);
+    EXPECT_EQ(world.core().currentModel(), QStringLiteral("Unknown"));
 
     // A pick of a cloud model switches the backend and writes the configuration.
-    state->models()->setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-    state->chat()->setChatStatus(QStringLiteral("Checking setup..."));
-    state->models()->handleChatModelSelectionChanged(false);
-    EXPECT_EQ(state->models()->inferenceMode(), Mode::Cloud);
-    EXPECT_EQ(state->models()->selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-    ASSERT_TRUE(waitUntil([&] { return state->chat()->chatStatus() == QLatin1String("Ready"); }));
+    world.models().setSelectedChatModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    world.chat.setChatStatus(QStringLiteral("Checking setup..."));
+    world.models().handleChatModelSelectionChanged(false);
+    EXPECT_EQ(world.models().inferenceMode(), Mode::Cloud);
+    EXPECT_EQ(world.models().selectedOpenRouterModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(world.models().selectedChatModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    EXPECT_EQ(world.core().currentModel(), QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    ASSERT_TRUE(waitUntil([&] { return world.chat.chatStatus() == QLatin1String("Ready"); }));
     EXPECT_TRUE(chatModelFileContents(home.filePath(config)).contains("openrouter/z-ai/glm-5.3-flash"));
     settle();
 }

@@ -1,8 +1,11 @@
 // The chat's memory: the project context and visible memory every turn carries, notes, summaries,
 // pins, forgetting, editing and sending a message to a channel.
-#include "StateObjectFixture.h"
+#include "chat/ChatWorld.h"
+#include "shell/StateObjectFixture.h"
 
 namespace {
+
+using Screen = ApplicationCore::Screen;
 
 ChatMessage message(const QString &role, const QString &text, bool pinned = false)
 {
@@ -20,42 +23,43 @@ public:
 
 } // namespace
 
+// The chat alone, and the root for what a restart restores of it.
 class ChatMemoryState : public StateObjectFixture
 {
 protected:
-    ChatMemoryState() : state(makeState())
+    ChatMemoryState()
     {
-        state->chat()->newChatProject();
-        state->chat()->cancelEditingChatProject();
-        project = state->chat()->chatProjects().first();
+        world.chat.newChatProject();
+        world.chat.cancelEditingChatProject();
+        project = world.chat.chatProjects().first();
     }
     // The selected session, filed into the project.
-    void fileSelectedSession() { state->chat()->moveChatSession(state->chat()->activeChatSessionID(), project.id); }
+    void fileSelectedSession() { world.chat.moveChatSession(world.chat.activeChatSessionID(), project.id); }
     void setNotes(const QStringList &notes)
     {
-        ChatController::ProjectMemories memories = state->chat()->chatProjectMemories();
+        ChatController::ProjectMemories memories = world.chat.chatProjectMemories();
         memories.insert(project.id, notes);
-        state->chat()->setChatProjectMemories(memories);
+        world.chat.setChatProjectMemories(memories);
     }
-    void setMessages(const QList<ChatMessage> &messages) { state->chat()->setChatMessages(messages); }
-    QStringList lastNotice() const { return {state->chat()->chatMessages().last().text}; }
+    void setMessages(const QList<ChatMessage> &messages) { world.chat.setChatMessages(messages); }
+    QStringList lastNotice() const { return {world.chat.chatMessages().last().text}; }
 
-    std::unique_ptr<InstallerViewModel> state;
+    ChatWorld world;
     ChatProject project;
 };
 
 TEST_F(ChatMemoryState, ProjectContext)
 {
-    const QString current = state->chat()->activeChatSessionID();
-    EXPECT_EQ(state->chat()->chatProjectContext(current), QString()); // in no project
+    const QString current = world.chat.activeChatSessionID();
+    EXPECT_EQ(world.chat.chatProjectContext(current), QString()); // in no project
     fileSelectedSession();
     const QString opening = QStringLiteral("Project context: Project 1\nThe current chat belongs to this Quillmere project. "
                                            "Treat chats in the same project as related work.");
-    state->chat()->beginEditingChatProject(project);
-    state->chat()->setEditingChatProjectBrief(QStringLiteral("   "));
-    state->chat()->commitEditingChatProject();
-    EXPECT_EQ(state->chat()->chatProjectContext(current), opening);
-    EXPECT_EQ(state->chat()->chatProjectContext(QStringLiteral("nobody")), QString());
+    world.chat.beginEditingChatProject(project);
+    world.chat.setEditingChatProjectBrief(QStringLiteral("   "));
+    world.chat.commitEditingChatProject();
+    EXPECT_EQ(world.chat.chatProjectContext(current), opening);
+    EXPECT_EQ(world.chat.chatProjectContext(QStringLiteral("nobody")), QString());
 
     // 10 notes give the last 8; 12 pins the first 8; 7 related discussions the 5 newest, one of
     // only errors without a colon.
@@ -67,7 +71,7 @@ TEST_F(ChatMemoryState, ProjectContext)
     for (int index = 1; index <= 12; ++index)
         pinned.append(message(QStringLiteral("assistant"), QStringLiteral("pin %1").arg(index), true));
     setMessages(pinned);
-    QList<ChatSession> sessions = state->chat()->chatSessions();
+    QList<ChatSession> sessions = world.chat.chatSessions();
     for (int index = 1; index <= 7; ++index) {
         ChatSession other = ChatSession::fresh(QStringLiteral("Other %1").arg(index));
         other.projectID = project.id;
@@ -77,7 +81,7 @@ TEST_F(ChatMemoryState, ProjectContext)
             other.messages = {message(QStringLiteral("error"), QStringLiteral("boom"))};
         sessions.append(other);
     }
-    state->chat()->setChatSessions(sessions);
+    world.chat.setChatSessions(sessions);
 
     QStringList expected = opening.split(QLatin1Char('\n'));
     expected.append(QStringLiteral("Project memory notes:"));
@@ -89,8 +93,8 @@ TEST_F(ChatMemoryState, ProjectContext)
     expected += QStringList{QStringLiteral("- Other 7: question 7 more"),
                             QStringLiteral("- Other 6"), QStringLiteral("- Other 5: question 5 more"),
                             QStringLiteral("- Other 4: question 4 more"), QStringLiteral("- Other 3: question 3 more")};
-    EXPECT_EQ(state->chat()->chatProjectContext(current).split(QLatin1Char('\n')), expected);
-    EXPECT_EQ(state->chat()->pinnedMessages(project.id).size(), 12);
+    EXPECT_EQ(world.chat.chatProjectContext(current).split(QLatin1Char('\n')), expected);
+    EXPECT_EQ(world.chat.pinnedMessages(project.id).size(), 12);
 }
 
 TEST_F(ChatMemoryState, ClipsOfALongMessage)
@@ -102,12 +106,12 @@ TEST_F(ChatMemoryState, ClipsOfALongMessage)
     ChatSession other = ChatSession::fresh(QStringLiteral("Other"));
     other.projectID = project.id;
     other.messages = {message(QStringLiteral("assistant"), text)};
-    state->chat()->setChatSessions(state->chat()->chatSessions() + QList<ChatSession>{other});
+    world.chat.setChatSessions(world.chat.chatSessions() + QList<ChatSession>{other});
     setMessages({message(QStringLiteral("assistant"), text, true)});
 
-    const QString context = state->chat()->chatProjectContext(state->chat()->activeChatSessionID());
+    const QString context = world.chat.chatProjectContext(world.chat.activeChatSessionID());
     EXPECT_TRUE(context.endsWith(QStringLiteral("- Other: ") + text.simplified().left(180).trimmed()));
-    const QStringList lines = state->chat()->chatMemoryPreview();
+    const QStringList lines = world.chat.chatMemoryPreview();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].size(), QStringLiteral("Pinned · OpenClaw: ").size() + 140);
     EXPECT_EQ(lines[1].size(), QStringLiteral("OpenClaw: ").size() + 110);
@@ -115,10 +119,10 @@ TEST_F(ChatMemoryState, ClipsOfALongMessage)
 
 TEST_F(ChatMemoryState, VisibleMemory)
 {
-    state->chat()->setChatSavedNotes({QStringLiteral("saved")});
+    world.chat.setChatSavedNotes({QStringLiteral("saved")});
     setMessages({message(QStringLiteral("user"), QStringLiteral("hi"))});
-    EXPECT_EQ(state->chat()->chatMemoryPreview(), (QStringList{QStringLiteral("saved"), QStringLiteral("You: hi")}));
-    EXPECT_EQ(state->chat()->activeMemoryScopeLabel(), QStringLiteral("Chat memory"));
+    EXPECT_EQ(world.chat.chatMemoryPreview(), (QStringList{QStringLiteral("saved"), QStringLiteral("You: hi")}));
+    EXPECT_EQ(world.chat.activeMemoryScopeLabel(), QStringLiteral("Chat memory"));
 
     // In a project: its notes, never the saved ones; 3 notes, 2 pins and 4 recent lines keep the last 6.
     fileSelectedSession();
@@ -126,35 +130,35 @@ TEST_F(ChatMemoryState, VisibleMemory)
     setMessages({message(QStringLiteral("user"), QStringLiteral("u1"), true), message(QStringLiteral("assistant"), QStringLiteral("a1"), true),
                  message(QStringLiteral("error"), QStringLiteral("e")), message(QStringLiteral("user"), QStringLiteral("u2")),
                  message(QStringLiteral("assistant"), QStringLiteral("a2"))});
-    EXPECT_EQ(state->chat()->activeMemoryScopeLabel(), QStringLiteral("Project memory · Project 1"));
-    EXPECT_EQ(state->chat()->chatMemoryPreview(),
+    EXPECT_EQ(world.chat.activeMemoryScopeLabel(), QStringLiteral("Project memory · Project 1"));
+    EXPECT_EQ(world.chat.chatMemoryPreview(),
               (QStringList{QStringLiteral("Pinned · You: u1"), QStringLiteral("Pinned · OpenClaw: a1"), QStringLiteral("You: u1"),
                            QStringLiteral("OpenClaw: a1"), QStringLiteral("You: u2"), QStringLiteral("OpenClaw: a2")}));
-    EXPECT_EQ(state->chat()->activeProjectMemoryNotes().size(), 3);
+    EXPECT_EQ(world.chat.activeProjectMemoryNotes().size(), 3);
 
     // Off: nothing visible, while the project context is still built.
-    state->chat()->setChatMemoryEnabled(false);
-    EXPECT_EQ(state->chat()->chatMemoryPreview(), QStringList{});
-    EXPECT_TRUE(state->chat()->chatProjectContext(state->chat()->activeChatSessionID()).contains(QLatin1String("- n3")));
+    world.chat.setChatMemoryEnabled(false);
+    EXPECT_EQ(world.chat.chatMemoryPreview(), QStringList{});
+    EXPECT_TRUE(world.chat.chatProjectContext(world.chat.activeChatSessionID()).contains(QLatin1String("- n3")));
 }
 
 TEST_F(ChatMemoryState, NotesSummariesAndForgetting)
 {
     const ChatMessage said = message(QStringLiteral("assistant"), QStringLiteral(" Remember\nthis "));
     setMessages({said});
-    state->chat()->saveChatMessageAsNote(said);
-    state->chat()->saveChatMessageAsNote(said);
-    EXPECT_EQ(state->chat()->chatSavedNotes(), QStringList{QStringLiteral("Remember this")});
-    EXPECT_EQ(state->chat()->chatMessages().size(), 2); // the same notice is posted once in a row
+    world.chat.saveChatMessageAsNote(said);
+    world.chat.saveChatMessageAsNote(said);
+    EXPECT_EQ(world.chat.chatSavedNotes(), QStringList{QStringLiteral("Remember this")});
+    EXPECT_EQ(world.chat.chatMessages().size(), 2); // the same notice is posted once in a row
     EXPECT_EQ(lastNotice(), QStringList{QStringLiteral("Saved to chat memory.")});
-    state->chat()->saveChatMessageAsNote(message(QStringLiteral("assistant"), QStringLiteral(" \n ")));
-    EXPECT_EQ(state->chat()->chatMessages().size(), 2);
+    world.chat.saveChatMessageAsNote(message(QStringLiteral("assistant"), QStringLiteral(" \n ")));
+    EXPECT_EQ(world.chat.chatMessages().size(), 2);
 
-    state->chat()->summarizeCurrentChatIntoProjectMemory();
+    world.chat.summarizeCurrentChatIntoProjectMemory();
     EXPECT_EQ(lastNotice(), QStringList{QStringLiteral("Move this discussion into a project before saving a project summary.")});
     fileSelectedSession();
     setMessages({message(QStringLiteral("error"), QStringLiteral("failed"))});
-    state->chat()->summarizeCurrentChatIntoProjectMemory();
+    world.chat.summarizeCurrentChatIntoProjectMemory();
     EXPECT_EQ(lastNotice(), QStringList{QStringLiteral("No chat content to summarize yet.")});
 
     // The 31st note drops the oldest.
@@ -163,24 +167,24 @@ TEST_F(ChatMemoryState, NotesSummariesAndForgetting)
         thirty.append(QStringLiteral("old %1").arg(index));
     setNotes(thirty);
     setMessages({message(QStringLiteral("user"), QStringLiteral("plan")), message(QStringLiteral("assistant"), QStringLiteral("done"))});
-    state->chat()->summarizeCurrentChatIntoProjectMemory();
-    const QStringList notes = state->chat()->chatProjectMemories().value(project.id);
+    world.chat.summarizeCurrentChatIntoProjectMemory();
+    const QStringList notes = world.chat.chatProjectMemories().value(project.id);
     ASSERT_EQ(notes.size(), 30);
     EXPECT_EQ(notes.first(), QStringLiteral("old 2"));
     EXPECT_EQ(notes.last(), QStringLiteral("Summary · Main setup: You: plan | OpenClaw: done"));
     EXPECT_EQ(lastNotice(), QStringList{QStringLiteral("Summary saved to project memory.")});
-    state->chat()->saveChatMessageAsNote(message(QStringLiteral("user"), QString(300, QLatin1Char('y'))));
-    EXPECT_EQ(state->chat()->chatProjectMemories().value(project.id).last(), QString(220, QLatin1Char('y')));
+    world.chat.saveChatMessageAsNote(message(QStringLiteral("user"), QString(300, QLatin1Char('y'))));
+    EXPECT_EQ(world.chat.chatProjectMemories().value(project.id).last(), QString(220, QLatin1Char('y')));
     EXPECT_EQ(lastNotice(), QStringList{QStringLiteral("Saved to project memory.")});
 
     // Forget clears only its own scope and pauses memory; pins stay.
-    state->chat()->forgetChatMemory();
-    EXPECT_TRUE(state->chat()->chatProjectMemories().contains(project.id));
-    EXPECT_TRUE(state->chat()->chatProjectMemories().value(project.id).isEmpty());
-    EXPECT_EQ(state->chat()->chatSavedNotes(), QStringList{QStringLiteral("Remember this")});
-    EXPECT_FALSE(state->chat()->chatMemoryEnabled());
+    world.chat.forgetChatMemory();
+    EXPECT_TRUE(world.chat.chatProjectMemories().contains(project.id));
+    EXPECT_TRUE(world.chat.chatProjectMemories().value(project.id).isEmpty());
+    EXPECT_EQ(world.chat.chatSavedNotes(), QStringList{QStringLiteral("Remember this")});
+    EXPECT_FALSE(world.chat.chatMemoryEnabled());
     EXPECT_EQ(lastNotice(), QStringList{QStringLiteral("Project memory cleared and paused.")});
-    state->chat()->flushChatStore();
+    world.chat.flushChatStore();
     const std::unique_ptr<InstallerViewModel> restored = makeState();
     EXPECT_FALSE(restored->chat()->chatMemoryEnabled());
     EXPECT_EQ(restored->chat()->chatSavedNotes(), QStringList{QStringLiteral("Remember this")});
@@ -192,27 +196,27 @@ TEST_F(ChatMemoryState, PinEditAndSendToAChannel)
     ChatMessage withImage = message(QStringLiteral("user"), QStringLiteral("look"));
     withImage.imagePath = QStringLiteral("/tmp/shot.png");
     setMessages({withImage, message(QStringLiteral("assistant"), QStringLiteral("ok"))});
-    state->chat()->toggleChatMessagePin(withImage);
-    EXPECT_TRUE(state->chat()->chatMessages().first().pinned);
-    state->chat()->toggleChatMessagePin(message(QStringLiteral("user"), QStringLiteral("elsewhere")));
-    EXPECT_TRUE(state->chat()->chatMessages().first().pinned);
-    state->chat()->toggleChatMessagePin(withImage);
-    EXPECT_FALSE(state->chat()->chatMessages().first().pinned);
+    world.chat.toggleChatMessagePin(withImage);
+    EXPECT_TRUE(world.chat.chatMessages().first().pinned);
+    world.chat.toggleChatMessagePin(message(QStringLiteral("user"), QStringLiteral("elsewhere")));
+    EXPECT_TRUE(world.chat.chatMessages().first().pinned);
+    world.chat.toggleChatMessagePin(withImage);
+    EXPECT_FALSE(world.chat.chatMessages().first().pinned);
 
-    state->chat()->setChatIsSending(true);
-    state->chat()->editChatMessage(withImage);
-    EXPECT_EQ(state->chat()->chatInput(), QString());
-    state->chat()->setChatIsSending(false);
-    state->chat()->editChatMessage(withImage);
-    EXPECT_EQ(state->chat()->chatInput(), QStringLiteral("look"));
-    EXPECT_EQ(state->chat()->chatImagePath(), QStringLiteral("/tmp/shot.png"));
-    state->chat()->editChatMessage(state->chat()->chatMessages().last());
-    EXPECT_EQ(state->chat()->chatImagePath(), QString());
+    world.chat.setChatIsSending(true);
+    world.chat.editChatMessage(withImage);
+    EXPECT_EQ(world.chat.chatInput(), QString());
+    world.chat.setChatIsSending(false);
+    world.chat.editChatMessage(withImage);
+    EXPECT_EQ(world.chat.chatInput(), QStringLiteral("look"));
+    EXPECT_EQ(world.chat.chatImagePath(), QStringLiteral("/tmp/shot.png"));
+    world.chat.editChatMessage(world.chat.chatMessages().last());
+    EXPECT_EQ(world.chat.chatImagePath(), QString());
 
     const auto clipboard = std::make_shared<RecordingClipboard>();
-    state->core()->clipboard = clipboard;
-    state->chat()->sendChatMessageToChannel(withImage);
+    world.core().clipboard = clipboard;
+    world.chat.sendChatMessageToChannel(withImage);
     EXPECT_EQ(clipboard->copied, QStringList{QStringLiteral("look")});
-    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::ChannelSetup);
+    EXPECT_EQ(world.core().screen(), Screen::ChannelSetup);
     EXPECT_EQ(lastNotice(), QStringList{QStringLiteral("Message copied. Pick a connected channel to send it.")});
 }

@@ -1,7 +1,8 @@
-// A chat turn end to end in the state object: a fake openclaw answers the runs, a scripted engine
+// A chat turn end to end in the chat controller: a fake openclaw answers the runs, a scripted engine
 // the gateway, model access, plugin and runtime repairs.
-#include "ScriptedTurnActions.h"
-#include "StateObjectFixture.h"
+#include "chat/ChatWorld.h"
+#include "shell/ScriptedTurnActions.h"
+#include "support/ControllerFixture.h"
 
 #include "developer/DeveloperController.h"
 #include "engine/GatewayStatusService.h"
@@ -30,36 +31,36 @@ const QByteArray brokenRuntime = "Error [ERR_MODULE_NOT_FOUND]: Cannot find modu
 
 } // namespace
 
-class ChatTurnState : public StateObjectFixture
+class ChatTurnState : public ControllerFixture
 {
 protected:
-    ChatTurnState() : state(makeState())
+    ChatTurnState()
     {
         bin.putFirstOnPath();
-        state->chat()->chatTurnActions = [this] { return actions; };
-        state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-        state->models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Cloud);
-        state->models()->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
-        state->core()->setOpenclawInstalledVersion(u"2026.9.6"_s);
-        initial = state->chat()->chatMessages().size();
+        world.chat.chatTurnActions = [this] { return actions; };
+        world.models().setInferenceMode(ModelsController::InferenceMode::Cloud);
+        world.models().setSelectedChatResponseMode(ModelsController::ChatResponseMode::Cloud);
+        world.models().setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
+        world.core().setOpenclawInstalledVersion(u"2026.9.6"_s);
+        initial = world.chat.chatMessages().size();
     }
 
     void send(const QString &text = u"Hello there"_s)
     {
-        state->chat()->setChatInput(text);
-        state->chat()->sendChatComposerMessage();
+        world.chat.setChatInput(text);
+        world.chat.sendChatComposerMessage();
     }
-    bool finished() { return waitUntil([this] { return !state->chat()->chatIsSending(); }); }
+    bool finished() { return waitUntil([this] { return !world.chat.chatIsSending(); }); }
     // The turn's worker has let go of the engine: it has ended.
     bool workerDone() { return waitUntil([this] { return actions.use_count() == 1; }); }
     QStringList roles()
     {
         QStringList list;
-        for (const ChatMessage &m : state->chat()->chatMessages().mid(initial)) // after the welcome
+        for (const ChatMessage &m : world.chat.chatMessages().mid(initial)) // after the welcome
             list << m.role;
         return list;
     }
-    QString lastText() { return state->chat()->chatMessages().constLast().text; }
+    QString lastText() { return world.chat.chatMessages().constLast().text; }
     // The prompt file of the last run (the temporary folder is shared with parallel tests).
     QString lastPromptFile()
     {
@@ -70,33 +71,33 @@ protected:
     std::shared_ptr<ScriptedTurnActions> actions = std::make_shared<ScriptedTurnActions>();
     FakeToolFolder bin;
     FakeTool &openclaw = bin.tool(u"openclaw"_s);
-    std::unique_ptr<InstallerViewModel> state;
+    ChatWorld world;
     qsizetype initial = 0;
 };
 
 TEST_F(ChatTurnState, RefusalsAreSilentAndKeepTheComposer)
 {
-    const QList<std::function<void(InstallerViewModel &)>> blockers = {
-        [](InstallerViewModel &) {},
-        [](InstallerViewModel &s) { s.core()->setIsRunning(true); },
-        [](InstallerViewModel &s) { s.models()->setModeSwitchInProgress(true); },
-        [](InstallerViewModel &s) { s.chat()->setChatIsSending(true); },
+    const QList<std::function<void(ChatWorld &)>> blockers = {
+        [](ChatWorld &) {},
+        [](ChatWorld &w) { w.core().setIsRunning(true); },
+        [](ChatWorld &w) { w.models().setModeSwitchInProgress(true); },
+        [](ChatWorld &w) { w.chat.setChatIsSending(true); },
     };
     for (qsizetype index = 0; index < blockers.size(); ++index) {
-        auto fresh = makeState();
-        const qsizetype before = fresh->chat()->chatMessages().size();
-        blockers[index](*fresh);
+        ChatWorld fresh;
+        const qsizetype before = fresh.chat.chatMessages().size();
+        blockers[index](fresh);
         const QString text = index == 0 ? u" \n\t "_s : u"Hi"_s;
-        fresh->chat()->setChatInput(text);
-        fresh->chat()->sendChatComposerMessage();
-        EXPECT_EQ(fresh->chat()->chatInput(), text) << index;
-        EXPECT_EQ(fresh->chat()->chatMessages().size(), before) << index;
-        EXPECT_EQ(fresh->chat()->chatStatus(), u"Ready"_s) << index;
+        fresh.chat.setChatInput(text);
+        fresh.chat.sendChatComposerMessage();
+        EXPECT_EQ(fresh.chat.chatInput(), text) << index;
+        EXPECT_EQ(fresh.chat.chatMessages().size(), before) << index;
+        EXPECT_EQ(fresh.chat.chatStatus(), u"Ready"_s) << index;
     }
     OpenClawRuntimeMaintenance::lock().lock();
     send();
     OpenClawRuntimeMaintenance::lock().unlock();
-    EXPECT_EQ(state->chat()->chatInput(), u"Hello there"_s);
+    EXPECT_EQ(world.chat.chatInput(), u"Hello there"_s);
     EXPECT_TRUE(openclaw.calls().isEmpty());
 }
 
@@ -104,26 +105,26 @@ TEST_F(ChatTurnState, AnswersWithModelMetricsAndUsage)
 {
     openclaw.reply({.output = answer});
     send();
-    EXPECT_EQ(state->chat()->chatInput(), QString());
-    EXPECT_EQ(state->chat()->chatStatus(), u"Thinking..."_s);
+    EXPECT_EQ(world.chat.chatInput(), QString());
+    EXPECT_EQ(world.chat.chatStatus(), u"Thinking..."_s);
     ASSERT_TRUE(finished());
     EXPECT_EQ(roles(), (QStringList{u"user"_s, u"assistant"_s}));
-    const ChatMessage reply = state->chat()->chatMessages().constLast();
+    const ChatMessage reply = world.chat.chatMessages().constLast();
     EXPECT_EQ(reply.text, u"Stub says hi"_s);
     EXPECT_EQ(reply.modelName, u"lmstudio/stub/qm-test"_s);
     EXPECT_TRUE(reply.metadata->endsWith(u" \u2022 limit 420s \u2022 thinking medium \u2022 in 31t \u2022 out 4t \u2022 total 35t"_s))
         << reply.metadata->toStdString();
-    EXPECT_EQ(state->core()->currentModel(), u"lmstudio/stub/qm-test"_s);
-    ASSERT_FALSE(state->home()->modelUsageRecords().isEmpty());
-    EXPECT_EQ(state->home()->modelUsageRecords().first().totalTokens, 35);
-    EXPECT_EQ(state->chat()->chatStatus(), u"Ready"_s);
+    EXPECT_EQ(world.core().currentModel(), u"lmstudio/stub/qm-test"_s);
+    ASSERT_FALSE(world.usage.isEmpty());
+    EXPECT_EQ(world.usage.first().total, 35);
+    EXPECT_EQ(world.chat.chatStatus(), u"Ready"_s);
     ASSERT_TRUE(workerDone());
     EXPECT_TRUE(lastPromptFile().contains(u"/quillmere-chat-message-"_s));
     EXPECT_FALSE(QFileInfo::exists(lastPromptFile())) << "deleted after the last step";
 
     const QStringList arguments = openclaw.calls().first().arguments;
     EXPECT_EQ(arguments.mid(0, 2), (QStringList{u"agent"_s, u"--session-id"_s}));
-    EXPECT_TRUE(arguments[2].startsWith(state->chat()->activeChatSessionID() + u"-turn-"_s));
+    EXPECT_TRUE(arguments[2].startsWith(world.chat.activeChatSessionID() + u"-turn-"_s));
     EXPECT_EQ(arguments.mid(5), (QStringList{u"--json"_s, u"--timeout"_s, u"420"_s, u"--agent"_s, u"main"_s, u"--model"_s,
                                              u"openrouter/openai/gpt-5.4-mini"_s, u"--thinking"_s, u"medium"_s}));
     EXPECT_EQ(actions->callList(), (QStringList{u"allow openrouter/openai/gpt-5.4-mini"_s}));
@@ -157,9 +158,9 @@ TEST_F(ChatTurnState, PromptBlocksComeInOrderWithTheirTexts)
     // deleted once the turn ends).
     const QString gate = home.path() + u"/turn-may-answer"_s;
     openclaw.reply({.output = answer, .holdUntil = gate});
-    state->models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Fast);
-    state->chat()->setChatMemoryEnabled(false);
-    state->chat()->setChatImagePath(u"  /tmp/shot.png "_s);
+    world.models().setSelectedChatResponseMode(ModelsController::ChatResponseMode::Fast);
+    world.chat.setChatMemoryEnabled(false);
+    world.chat.setChatImagePath(u"  /tmp/shot.png "_s);
     send(u"  keep my spaces  "_s);
     ASSERT_TRUE(waitUntil([this] { return !openclaw.calls().isEmpty(); }));
     QFile prompt(lastPromptFile());
@@ -170,8 +171,8 @@ TEST_F(ChatTurnState, PromptBlocksComeInOrderWithTheirTexts)
     EXPECT_EQ(sent, u"[Quillmere chat mode]\nReply in Fast mode: be concise, prioritize direct next actions, avoid long "
                     u"explanations unless necessary.\n[/Quillmere chat mode]\n\n  keep my spaces  \n\n[Attached image: "
                     u"/tmp/shot.png]"_s);
-    EXPECT_EQ(state->chat()->chatMessages()[initial].imagePath, u"/tmp/shot.png"_s);
-    EXPECT_EQ(state->chat()->chatImagePath(), QString());
+    EXPECT_EQ(world.chat.chatMessages()[initial].imagePath, u"/tmp/shot.png"_s);
+    EXPECT_EQ(world.chat.chatImagePath(), QString());
 }
 
 // Line breaks typed after the last line (Return, then the send key) are neither sent nor stored;
@@ -180,7 +181,7 @@ TEST_F(ChatTurnState, TrailingLineBreaksAreNeitherSentNorStored)
 {
     const QString gate = home.path() + u"/turn-may-answer"_s;
     openclaw.reply({.output = answer, .holdUntil = gate});
-    state->chat()->setChatMemoryEnabled(false);
+    world.chat.setChatMemoryEnabled(false);
     send(u"First line\n\n  second line \n\r\n"_s);
     ASSERT_TRUE(waitUntil([this] { return !openclaw.calls().isEmpty(); }));
     QFile prompt(lastPromptFile());
@@ -189,13 +190,13 @@ TEST_F(ChatTurnState, TrailingLineBreaksAreNeitherSentNorStored)
     QFile(gate).open(QIODevice::WriteOnly);
     ASSERT_TRUE(finished());
     EXPECT_TRUE(sent.endsWith(u"[/Quillmere chat mode]\n\nFirst line\n\n  second line "_s)) << sent.toStdString();
-    EXPECT_EQ(state->chat()->chatMessages()[initial].text, u"First line\n\n  second line "_s);
+    EXPECT_EQ(world.chat.chatMessages()[initial].text, u"First line\n\n  second line "_s);
 }
 
 TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
 {
-    using Mode = InstallerViewModel::ChatResponseMode;
-    using Backend = InstallerViewModel::InferenceMode;
+    using Mode = ModelsController::ChatResponseMode;
+    using Backend = ModelsController::InferenceMode;
     struct Case
     {
         Mode mode;
@@ -210,9 +211,9 @@ TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
     };
     openclaw.reply({.output = answer});
     for (const Case &c : cases) {
-        state->models()->setInferenceMode(c.backend);
-        state->models()->setSelectedChatResponseMode(c.mode);
-        state->models()->setSelectedChatModel(c.selected);
+        world.models().setInferenceMode(c.backend);
+        world.models().setSelectedChatResponseMode(c.mode);
+        world.models().setSelectedChatModel(c.selected);
         send();
         ASSERT_TRUE(finished());
         const QStringList arguments = openclaw.calls().last().arguments;
@@ -243,34 +244,34 @@ TEST_F(ChatTurnState, ModelThinkingAndBudgetsFollowTheMode)
 
 TEST_F(ChatTurnState, LocalAnswersCallNoModel)
 {
-    state->models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
-    state->localModels()->setLocalLMStudioModels({u"qwen/qwen3-4b"_s});
-    state->models()->setSelectedChatModel(u"qwen/qwen3-4b"_s);
-    state->localModels()->setLocalLMStudioSetupInProgress(true);
+    world.models().setSelectedChatResponseMode(ModelsController::ChatResponseMode::Local);
+    world.localModels().setLocalLMStudioModels({u"qwen/qwen3-4b"_s});
+    world.models().setSelectedChatModel(u"qwen/qwen3-4b"_s);
+    world.localModels().setLocalLMStudioSetupInProgress(true);
     send();
     EXPECT_EQ(lastText(), u"Local model setup is already running. Send again when the status is Ready."_s);
-    EXPECT_EQ(state->chat()->chatMessages().constLast().metadata, u"local setup \u2022 no model call"_s);
-    EXPECT_EQ(state->chat()->chatStatus(), u"Setting up local model..."_s);
-    EXPECT_FALSE(state->chat()->chatIsSending());
+    EXPECT_EQ(world.chat.chatMessages().constLast().metadata, u"local setup \u2022 no model call"_s);
+    EXPECT_EQ(world.chat.chatStatus(), u"Setting up local model..."_s);
+    EXPECT_FALSE(world.chat.chatIsSending());
 }
 
 // A local chat model whose key is a name for people, not LM Studio's key, is set up by no send:
 // each says what the user can do, and the local picker keeps the model it can set up.
 TEST_F(ChatTurnState, ALocalModelThatIsNoModelKeySaysWhatToDoAtEverySend)
 {
-    state->models()->setSelectedChatResponseMode(InstallerViewModel::ChatResponseMode::Local);
+    world.models().setSelectedChatResponseMode(ModelsController::ChatResponseMode::Local);
     settle(); // the mode's own LM Studio listing, which finds none here, comes first
-    state->localModels()->setLocalLMStudioModels({u"stub/qm-test"_s});
-    state->localModels()->setSelectedLocalLMStudioModel(u"stub/qm-test"_s);
-    state->models()->setSelectedChatModel(u"lmstudio/Qwen 3.5 9B Q4_K_M"_s);
+    world.localModels().setLocalLMStudioModels({u"stub/qm-test"_s});
+    world.localModels().setSelectedLocalLMStudioModel(u"stub/qm-test"_s);
+    world.models().setSelectedChatModel(u"lmstudio/Qwen 3.5 9B Q4_K_M"_s);
     for (int round = 0; round < 3; ++round) {
         send();
         EXPECT_EQ(lastText(), u"Local setup failed for OpenClaw Chat: The local model identifier is invalid and was not "
                               u"executed. Choose a model in the model picker, then send again."_s);
-        EXPECT_EQ(state->chat()->chatStatus(), u"Needs setup"_s);
-        EXPECT_FALSE(state->chat()->chatIsSending());
-        EXPECT_FALSE(state->localModels()->localLMStudioSetupInProgress());
-        EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), u"stub/qm-test"_s);
+        EXPECT_EQ(world.chat.chatStatus(), u"Needs setup"_s);
+        EXPECT_FALSE(world.chat.chatIsSending());
+        EXPECT_FALSE(world.localModels().localLMStudioSetupInProgress());
+        EXPECT_EQ(world.localModels().selectedLocalLMStudioModel(), u"stub/qm-test"_s);
     }
     EXPECT_EQ(roles(), (QStringList{u"user"_s, u"assistant"_s, u"user"_s, u"assistant"_s, u"user"_s, u"assistant"_s}));
     EXPECT_TRUE(openclaw.calls().isEmpty());
@@ -283,41 +284,42 @@ TEST_F(ChatTurnState, TheQuickColourEditWalksTheProjectOffTheUIThread)
     std::atomic<bool> walkedOnMainThread = false;
     std::optional<ChatController::QuickDeveloperEditResult> outcome = ChatController::QuickDeveloperEditResult{
         u"Ocean"_s, {u"a.css"_s, u"b.css"_s, u"c.css"_s, u"d.css"_s, u"e.css"_s, u"f.css"_s}};
-    state->chat()->chatNeighbourHooks.isSimpleDeveloperEdit = [](const QString &) { return true; };
-    state->chat()->chatNeighbourHooks.applyQuickDeveloperColorEdit = [&](const QString &, const QString &) {
+    world.chat.chatNeighbourHooks.isSimpleDeveloperEdit = [](const QString &) { return true; };
+    world.chat.chatNeighbourHooks.applyQuickDeveloperColorEdit = [&](const QString &, const QString &) {
         walkedOnMainThread = QThread::currentThread() == qApp->thread();
         release.tryAcquire(1, 5000); // on the UI thread it would hold the window this long
         return outcome;
     };
-    state->developer()->ensureDeveloperChatSession();
-    state->developer()->setDeveloperProjectPath(bin.path()); // the agent runs in the project folder
-    const auto sendDeveloper = [this] {
-        state->chat()->setDeveloperInput(u"make it blue"_s);
-        state->chat()->sendChatMessage(state->developer()->activeDeveloperChatSessionID(), true);
+    DeveloperController developer(world.core(), world.chat, world.models(), world.localModels(), {});
+    developer.ensureDeveloperChatSession();
+    developer.setDeveloperProjectPath(bin.path()); // the agent runs in the project folder
+    const auto sendDeveloper = [this, &developer] {
+        world.chat.setDeveloperInput(u"make it blue"_s);
+        world.chat.sendChatMessage(developer.activeDeveloperChatSessionID(), true);
     };
 
     sendDeveloper();
-    EXPECT_TRUE(state->chat()->chatIsSending()) << "the walk holds the pipeline";
-    EXPECT_EQ(state->developer()->developerChatMessages().constLast().role, u"user"_s);
+    EXPECT_TRUE(world.chat.chatIsSending()) << "the walk holds the pipeline";
+    EXPECT_EQ(developer.developerChatMessages().constLast().role, u"user"_s);
     release.release();
     ASSERT_TRUE(finished());
     EXPECT_FALSE(walkedOnMainThread);
-    EXPECT_EQ(state->developer()->developerChatMessages().constLast().text,
+    EXPECT_EQ(developer.developerChatMessages().constLast().text,
               u"Applied the Ocean theme directly in 6 files: a.css, b.css, c.css, d.css, e.css and 1 more."_s);
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Quick edit applied. Run preview to view it."_s);
-    EXPECT_EQ(state->chat()->chatStatus(), u"Ready"_s);
+    EXPECT_EQ(developer.developerPreviewStatus(), u"Quick edit applied. Run preview to view it."_s);
+    EXPECT_EQ(world.chat.chatStatus(), u"Ready"_s);
     EXPECT_TRUE(openclaw.calls().isEmpty());
 
     // Stopped during the walk: its late answer adds nothing.
     sendDeveloper();
-    state->chat()->stopChatGeneration();
-    const qsizetype afterStop = state->developer()->developerChatMessages().size();
+    world.chat.stopChatGeneration();
+    const qsizetype afterStop = developer.developerChatMessages().size();
     release.release();
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(state->developer()->developerChatMessages().size(), afterStop);
-    EXPECT_FALSE(state->chat()->chatIsSending());
+    EXPECT_EQ(developer.developerChatMessages().size(), afterStop);
+    EXPECT_FALSE(world.chat.chatIsSending());
 
     // Nothing changed on disk: the request goes on to the model.
     outcome.reset();
@@ -326,19 +328,19 @@ TEST_F(ChatTurnState, TheQuickColourEditWalksTheProjectOffTheUIThread)
     release.release();
     ASSERT_TRUE(waitUntil([this] { return !openclaw.calls().isEmpty(); }));
     ASSERT_TRUE(finished());
-    EXPECT_EQ(state->developer()->developerChatMessages().constLast().text, u"Stub says hi"_s);
+    EXPECT_EQ(developer.developerChatMessages().constLast().text, u"Stub says hi"_s);
 }
 
 TEST_F(ChatTurnState, AnOverrideLeavesTheComposerAlone)
 {
     openclaw.reply({.output = answer});
-    state->chat()->setChatInput(u"draft"_s);
-    state->chat()->setChatImagePath(u"/tmp/draft.png"_s);
-    state->chat()->sendChatMessage(state->chat()->activeChatSessionID(), false, u"goal planning prompt"_s, std::nullopt, false,
-                           u"goal-session"_s, 840, u"planner"_s);
+    world.chat.setChatInput(u"draft"_s);
+    world.chat.setChatImagePath(u"/tmp/draft.png"_s);
+    world.chat.sendChatMessage(world.chat.activeChatSessionID(), false, u"goal planning prompt"_s, std::nullopt, false,
+                               u"goal-session"_s, 840, u"planner"_s);
     ASSERT_TRUE(finished());
-    EXPECT_EQ(state->chat()->chatInput(), u"draft"_s);
-    EXPECT_EQ(state->chat()->chatImagePath(), u"/tmp/draft.png"_s);
+    EXPECT_EQ(world.chat.chatInput(), u"draft"_s);
+    EXPECT_EQ(world.chat.chatImagePath(), u"/tmp/draft.png"_s);
     const QStringList arguments = openclaw.calls().last().arguments;
     EXPECT_EQ(arguments[2], u"goal-session"_s);
     EXPECT_EQ(arguments[arguments.indexOf(u"--agent"_s) + 1], u"planner"_s);
@@ -353,20 +355,20 @@ TEST_F(ChatTurnState, FailuresBeforeAnyRunEndTheTurnWithTheirMessage)
     ASSERT_TRUE(finished());
     EXPECT_EQ(lastText(), u"Gateway is not ready. Your message was not sent.\n\nAnother OpenClaw maintenance operation is "
                           u"running. No request was sent."_s);
-    EXPECT_EQ(state->chat()->chatStatus(), u"Gateway needs attention"_s);
-    EXPECT_TRUE(state->core()->healthLogs().contains(u"\nBefore sending: Another OpenClaw"_s));
+    EXPECT_EQ(world.chat.chatStatus(), u"Gateway needs attention"_s);
+    EXPECT_TRUE(world.core().healthLogs().contains(u"\nBefore sending: Another OpenClaw"_s));
 
     actions->gateway = StepResult::ok(u"ok"_s);
     actions->access = StepResult::fail(u"Failed to update model allowlist: read-only"_s);
     send();
     ASSERT_TRUE(finished());
     EXPECT_EQ(lastText(), u"Failed to update model allowlist: read-only"_s);
-    EXPECT_EQ(state->chat()->chatStatus(), u"Error"_s);
+    EXPECT_EQ(world.chat.chatStatus(), u"Error"_s);
     EXPECT_TRUE(openclaw.calls().isEmpty());
     EXPECT_EQ(roles(), (QStringList{u"user"_s, u"error"_s, u"user"_s, u"error"_s})) << "the user's messages stay";
 }
 
-// The chat built without the state object, beside a model choice of its own: it runs on the model
+// The chat built by hand, beside a model choice of its own: it runs on the model
 // chosen there, what it reports to Home goes through its table and its core, and a turn whose
 // controller is gone reports nothing.
 TEST_F(ChatTurnState, AControllerOfItsOwnRunsOnTheModelChoiceItIsGivenAndReachesHomeThroughItsTable)
@@ -438,8 +440,8 @@ TEST_F(ChatTurnState, RetriesThinkingThenModelThenFails)
     EXPECT_TRUE(calls[1].arguments.contains(u"off"_s) && calls[1].arguments.contains(u"--model"_s));
     EXPECT_TRUE(calls[2].arguments.contains(u"off"_s) && !calls[2].arguments.contains(u"--model"_s));
     EXPECT_EQ(roles().constLast(), u"error"_s);
-    EXPECT_TRUE(state->chat()->chatMessages().constLast().metadata->contains(u"thinking off"_s));
-    EXPECT_TRUE(state->home()->modelUsageRecords().isEmpty());
+    EXPECT_TRUE(world.chat.chatMessages().constLast().metadata->contains(u"thinking off"_s));
+    EXPECT_TRUE(world.usage.isEmpty());
 }
 
 TEST_F(ChatTurnState, RepairsThePluginAndTheRuntimeThenAnswers)
@@ -453,7 +455,7 @@ TEST_F(ChatTurnState, RepairsThePluginAndTheRuntimeThenAnswers)
     ASSERT_TRUE(finished());
     EXPECT_EQ(openclaw.calls().size(), 3);
     EXPECT_EQ(actions->callList().mid(1), (QStringList{u"plugin whatsapp"_s, u"recover 0 0"_s}));
-    const QList<ChatMessage> messages = state->chat()->chatMessages().mid(initial);
+    const QList<ChatMessage> messages = world.chat.chatMessages().mid(initial);
     ASSERT_EQ(messages.size(), 4);
     EXPECT_TRUE(messages[1].text.startsWith(u"I found and disabled an outdated global WhatsApp plugin"_s));
     EXPECT_EQ(messages[2].text, u"OpenClaw stopped responding. Quillmere refreshed the Gateway and retried automatically."_s);
@@ -488,10 +490,10 @@ TEST_F(ChatTurnState, StopBeforeTheGatewayAnswersEndsTheTurnOnce)
 {
     actions->gated = true;
     send();
-    ASSERT_TRUE(waitUntil([this] { return state->chat()->chatStatus() == u"Checking the Gateway used by this chat..."_s; }));
-    state->chat()->stopChatGeneration();
-    state->chat()->stopChatGeneration();
-    EXPECT_EQ(state->chat()->chatStatus(), u"Ready"_s);
+    ASSERT_TRUE(waitUntil([this] { return world.chat.chatStatus() == u"Checking the Gateway used by this chat..."_s; }));
+    world.chat.stopChatGeneration();
+    world.chat.stopChatGeneration();
+    EXPECT_EQ(world.chat.chatStatus(), u"Ready"_s);
     actions->gate.release();
     ASSERT_TRUE(workerDone());
     EXPECT_EQ(roles(), (QStringList{u"user"_s, u"assistant"_s}));
@@ -505,7 +507,7 @@ TEST_F(ChatTurnState, StopDuringRetriesLeavesNoProcessAndNoLaterRun)
     openclaw.reply({.output = "error: unknown option '--model'", .delay = 30s});
     send();
     ASSERT_TRUE(waitUntil([this] { return openclaw.calls().size() == 2 && openclaw.calls().last().pid != 0; }));
-    state->chat()->stopChatGeneration();
+    world.chat.stopChatGeneration();
     ASSERT_TRUE(workerDone());
     EXPECT_EQ(openclaw.calls().size(), 2);
     const pid_t pid = pid_t(openclaw.calls().last().pid);
@@ -516,9 +518,9 @@ TEST_F(ChatTurnState, StopDuringRetriesLeavesNoProcessAndNoLaterRun)
 
 TEST_F(ChatTurnState, StopWhileARecoveryRunsOnlySaysSo)
 {
-    state->chat()->setChatIsSending(true);
-    state->chat()->setChatRecoveryMessageID(QUuid::createUuid());
-    state->chat()->stopChatGeneration();
-    EXPECT_EQ(state->chat()->chatStatus(), u"Finishing Gateway recovery safely..."_s);
-    EXPECT_TRUE(state->chat()->chatIsSending());
+    world.chat.setChatIsSending(true);
+    world.chat.setChatRecoveryMessageID(QUuid::createUuid());
+    world.chat.stopChatGeneration();
+    EXPECT_EQ(world.chat.chatStatus(), u"Finishing Gateway recovery safely..."_s);
+    EXPECT_TRUE(world.chat.chatIsSending());
 }
