@@ -2,7 +2,8 @@
 // declined, the application's own pid, the failure presenter on FAIL only, the start lines that
 // replace the log, the clean-up's outcome, redaction of every line, one action at a time, and the
 // model apply held back while the picker names no catalogue model.
-#include "shell/StateObjectFixture.h"
+#include "home/HomeWorld.h"
+#include "support/ControllerFixture.h"
 
 #include <unistd.h>
 
@@ -12,7 +13,7 @@ namespace control_center_actions_test {
 
 const QString leakedKey = QStringLiteral("sk-or-v1-0123456789abcdef0123456789abcdef");
 
-class ControlCenterActions : public StateObjectFixture
+class ControlCenterActions : public ControllerFixture
 {
 protected:
     ControlCenterActions()
@@ -51,8 +52,8 @@ protected:
     StepResult cleanUpResult = StepResult::ok(QStringLiteral("Stopped 2 processes"));
     StepResult doctorResult = StepResult::ok(QStringLiteral("Doctor repair completed"));
     ShellResult restartResult{0, QString()};
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    HomeController &controller() const { return *state->home(); }
+    HomeWorld world;
+    HomeController &controller() { return world.home; }
 };
 
 TEST_F(ControlCenterActions, CancellingEitherQuestionRunsNothingAndWritesNothing)
@@ -128,16 +129,16 @@ TEST_F(ControlCenterActions, OnlyAFailedDoctorRepairCallsTheFailurePresenter)
          {Case{{InstallState::Ok, storageFailure}, false}, Case{{InstallState::Skip, storageFailure}, false},
           Case{{InstallState::Pending, storageFailure}, false}, Case{{InstallState::Fail, storageFailure}, true},
           Case{StepResult::fail(QStringLiteral("Another OpenClaw maintenance operation is running.")), false}}) {
-        state->recovery()->setShowStorageRecovery(false);
+        world.recovery().setShowStorageRecovery(false);
         controller().core()->setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
         doctorResult = row.result;
-        state->recovery()->setRecoveryStatus(QString());
+        world.recovery().setRecoveryStatus(QString());
         controller().runDoctor();
         ASSERT_TRUE(finished());
-        EXPECT_FALSE(state->recovery()->recoveryStatus().isEmpty()) << "a recovery point was attempted first";
+        EXPECT_FALSE(world.recovery().recoveryStatus().isEmpty()) << "a recovery point was attempted first";
         EXPECT_EQ(controller().core()->controlCenterLogs(), QStringLiteral("Running doctor repair...\n[") + rawValue(row.result.state)
                                                   + QStringLiteral("] ") + row.result.message + QLatin1Char('\n'));
-        EXPECT_EQ(state->recovery()->showStorageRecovery(), row.presented) << row.result.message.toStdString();
+        EXPECT_EQ(world.recovery().showStorageRecovery(), row.presented) << row.result.message.toStdString();
     }
 }
 
@@ -187,7 +188,7 @@ TEST_F(ControlCenterActions, TheModelIsAppliedOnlyWhenTheCatalogueOffersIt)
     controller().applyControlModel();
     EXPECT_TRUE(controller().core()->controlCenterLogs().isEmpty()) << "nothing was written into OpenClaw";
 
-    state->models()->setOpenRouterModelsLive({{QStringLiteral("openrouter/moonshotai/kimi-k2"), QStringLiteral("Kimi K2")}});
+    world.models().setOpenRouterModelsLive({{QStringLiteral("openrouter/moonshotai/kimi-k2"), QStringLiteral("Kimi K2")}});
     EXPECT_FALSE(controller().canApplyControlModel()) << "\"kimi\" names no entry";
     controller().setSelectedControlModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
     EXPECT_TRUE(controller().canApplyControlModel());

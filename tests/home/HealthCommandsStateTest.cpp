@@ -1,6 +1,7 @@
 // The Help screen's health commands with scripted probes: the health check's lines in order and
 // redacted, one check at a time, the chat recovery's help reaching it; the quick repair's guards
 // and its masked line; the support report's success and failure; the copied health report.
+#include "home/HomeWorld.h"
 #include "shell/StateObjectFixture.h"
 
 #include <QtCore/QFile>
@@ -32,18 +33,23 @@ RuntimeSnapshot snapshotWith(RuntimeHealth health, QList<RuntimeIssue> issues)
     return snapshot;
 }
 
+// Home on its neighbours, which records the version checks it asks for, and the chat beside it.
+// The chat's help reaches the health check through a hook the root fills: the one test of it
+// builds the root.
 class HealthCommands : public StateObjectFixture
 {
 protected:
     HealthCommands()
     {
-        state->core()->clipboard = clipboard;
-        state->core()->goalProcessReset = [this] { ++goalResets; };
-        state->install()->installedVersionsProbe = [this] {
-            ++versionRefreshes;
-            return InstallController::InstalledVersions{};
-        };
-        controller().healthCommandCalls = {
+        world.core().clipboard = clipboard;
+        world.core().goalProcessReset = [this] { ++goalResets; };
+        script(world.home);
+    }
+
+    // The health commands' probes, answering as the test says.
+    void script(HomeController &home)
+    {
+        home.healthCommandCalls = {
             [this] { return gatewayStatus; },
             [this] {
                 // A test may hold the check here, while it runs.
@@ -81,7 +87,7 @@ protected:
     }
     bool repairFinished()
     {
-        return waitUntil([this] { return controller().core()->healthLogs().contains(u"Repair: "_s) && !state->core()->isRunning(); });
+        return waitUntil([this] { return controller().core()->healthLogs().contains(u"Repair: "_s) && !world.core().isRunning(); });
     }
 
     ShellResult gatewayStatus{1, u"openclaw: command not found"_s};
@@ -99,11 +105,10 @@ protected:
     std::atomic<int> capturedChannels = -1;
     std::atomic<int> repairs = 0;
     std::atomic<int> goalResets = 0;
-    std::atomic<int> versionRefreshes = 0;
     QStringList revealed;
     std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    HomeController &controller() const { return *state->home(); }
+    HomeWorld world;
+    HomeController &controller() { return world.home; }
 };
 
 TEST_F(HealthCommands, WithoutOpenClawTheLogReadsEveryStepInOrder)
@@ -122,7 +127,7 @@ TEST_F(HealthCommands, WithoutOpenClawTheLogReadsEveryStepInOrder)
               "BLOCKED: OpenClaw is not installed - Open Install.\n"
               "WARNING: LM Studio is missing - Optional.\n"_s);
     EXPECT_EQ(controller().healthStatus(), u"Critical"_s);
-    EXPECT_EQ(state->core()->runtimeSnapshot(), captured);
+    EXPECT_EQ(world.core().runtimeSnapshot(), captured);
 }
 
 TEST_F(HealthCommands, AHealthyRunEndsWithTheRuntimeLineAndCountsActiveChannels)
@@ -133,7 +138,7 @@ TEST_F(HealthCommands, AHealthyRunEndsWithTheRuntimeLineAndCountsActiveChannels)
         channel.connected = channel.running = false;
     channels[0].running = true;
     channels[1].connected = true;
-    state->channels()->setChannels(channels);
+    world.channels.setChannels(channels);
     gatewayStatus = {0, uR"({"rpc": {"ok": true}, "service": {"runtime": {"status": "running"}}})"_s};
     verified = StepResult::ok(u"OpenClaw ready (2026.9.6); gateway RPC healthy"_s);
     captured = snapshotWith(RuntimeHealth::Ready, {});
@@ -179,16 +184,19 @@ TEST_F(HealthCommands, TheMachineLineRoundsAsWritten)
 
 TEST_F(HealthCommands, OneCheckAtATimeAndTheChatHelpRunsIt)
 {
+    const std::unique_ptr<InstallerViewModel> root = makeState();
+    HomeController &home = *root->home();
+    script(home);
     holdVerify = true;
-    state->chat()->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
-    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::HealthCenter);
-    ASSERT_TRUE(waitUntil([this] { return controller().core()->healthLogs().contains(u"Gateway: Offline"_s); }));
-    controller().runHealthCheck(); // while the first waits in its verification
+    root->chat()->openChatRecoveryHelp(ChatMessage::make(u"error"_s, u"failed with apiKey=sk-secret-value-123456"_s));
+    EXPECT_EQ(root->core()->screen(), InstallerViewModel::Screen::HealthCenter);
+    ASSERT_TRUE(waitUntil([&home] { return home.core()->healthLogs().contains(u"Gateway: Offline"_s); }));
+    home.runHealthCheck(); // while the first waits in its verification
     release.set_value();
-    ASSERT_TRUE(checkFinished());
+    ASSERT_TRUE(waitUntil([&home] { return home.core()->healthLogs().contains(u"Runtime: "_s); }));
     settle();
     EXPECT_EQ(captures, 1);
-    const QString log = controller().core()->healthLogs();
+    const QString log = home.core()->healthLogs();
     EXPECT_TRUE(log.startsWith(u"Running health check...\n"_s));
     EXPECT_EQ(log.count(u"Running health check..."_s), 1);
     EXPECT_TRUE(log.contains(u"\nLatest chat error:\nfailed with"_s)) << "the chat's lines stay in the log";
@@ -219,9 +227,9 @@ TEST_F(HealthCommands, QuickRepairLogsOneMaskedLineAfterItsRecoveryPoint)
 {
     repaired = StepResult::fail(u"ENOSPC: no space left on device while writing OPENROUTER_API_KEY="_s + leakedKey);
     controller().core()->setHealthLogs(u"kept\n"_s);
-    state->chat()->chatGatewayPrepared = true;
+    world.chat.chatGatewayPrepared = true;
     controller().runQuickRepair();
-    EXPECT_TRUE(state->core()->isRunning()) << "held from the press on";
+    EXPECT_TRUE(world.core().isRunning()) << "held from the press on";
     ASSERT_TRUE(repairFinished());
     settle();
     const QString log = controller().core()->healthLogs();
@@ -230,10 +238,10 @@ TEST_F(HealthCommands, QuickRepairLogsOneMaskedLineAfterItsRecoveryPoint)
     EXPECT_FALSE(log.contains(leakedKey));
     EXPECT_EQ(repairs, 1);
     EXPECT_EQ(goalResets, 2) << "the goal controller is reset before and after";
-    EXPECT_TRUE(waitUntil([this] { return versionRefreshes == 1; }));
-    EXPECT_FALSE(state->chat()->chatGatewayPrepared);
-    EXPECT_TRUE(state->recovery()->showStorageRecovery()) << "the presenter got the failure and chose the storage clean-up";
-    EXPECT_FALSE(state->recovery()->storageRecoveryDiagnostic().contains(leakedKey));
+    EXPECT_TRUE(waitUntil([this] { return world.versionRefreshes == 1; }));
+    EXPECT_FALSE(world.chat.chatGatewayPrepared);
+    EXPECT_TRUE(world.recovery().showStorageRecovery()) << "the presenter got the failure and chose the storage clean-up";
+    EXPECT_FALSE(world.recovery().storageRecoveryDiagnostic().contains(leakedKey));
 }
 
 TEST_F(HealthCommands, QuickRepairIsRefusedWhileARepairOrAChatAnswerIsPending)
@@ -250,23 +258,23 @@ TEST_F(HealthCommands, QuickRepairIsRefusedWhileARepairOrAChatAnswerIsPending)
     EXPECT_EQ(repairs, 1);
 
     const QString after = controller().core()->healthLogs();
-    state->chat()->setChatIsSending(true);
+    world.chat.setChatIsSending(true);
     controller().runQuickRepair();
     settle();
     EXPECT_EQ(controller().core()->healthLogs(), after);
-    EXPECT_FALSE(state->core()->isRunning());
+    EXPECT_FALSE(world.core().isRunning());
     EXPECT_EQ(repairs, 1);
 }
 
 TEST_F(HealthCommands, TheHealthReportHasSevenLinesAndKeepsTheLogAsItIs)
 {
-    state->updates()->setInstallerCurrentVersion(u"1.0.2"_s);
-    state->updates()->setInstallerBuildNumber(u"88"_s);
-    state->core()->setOpenclawInstalledVersion(u"2026.9.6"_s);
-    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
+    world.updates.setInstallerCurrentVersion(u"1.0.2"_s);
+    world.updates.setInstallerBuildNumber(u"88"_s);
+    world.core().setOpenclawInstalledVersion(u"2026.9.6"_s);
+    world.models().setInferenceMode(ModelsController::InferenceMode::Local);
     controller().setHealthStatus(u"Warning"_s);
     const QString head = u"Quillmere 1.0.2 build 88\nOpenClaw 2026.9.6\nMode: Local LLM\nModel: "_s
-        + state->models()->openClawChatModelLabel() + u"\nHealth: Warning\n\n"_s;
+        + world.models().openClawChatModelLabel() + u"\nHealth: Warning\n\n"_s;
 
     controller().copyHealthReport();
     EXPECT_EQ(clipboard->copied, head + u"No diagnostic log yet."_s);
@@ -281,7 +289,7 @@ TEST_F(HealthCommands, ASupportReportIsSavedAndRevealedAndAFailedOneKeepsTheLast
     controller().exportSupportReport();
     ASSERT_TRUE(waitUntil([this] { return !controller().supportReportPath().isEmpty(); }));
     const QString path = controller().supportReportPath();
-    EXPECT_EQ(state->recovery()->recoveryStatus(), u"Support report saved to Downloads"_s);
+    EXPECT_EQ(world.recovery().recoveryStatus(), u"Support report saved to Downloads"_s);
     EXPECT_EQ(revealed, QStringList{path});
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(u"Quillmere-Support-"_s));
     EXPECT_FALSE(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
@@ -294,7 +302,7 @@ TEST_F(HealthCommands, ASupportReportIsSavedAndRevealedAndAFailedOneKeepsTheLast
     ASSERT_TRUE(QDir(downloads).removeRecursively());
     home.write(QDir(home.path()).relativeFilePath(downloads), "not a folder");
     controller().exportSupportReport();
-    ASSERT_TRUE(waitUntil([this] { return state->recovery()->recoveryStatus().startsWith(u"Support report failed: "_s); }));
+    ASSERT_TRUE(waitUntil([this] { return world.recovery().recoveryStatus().startsWith(u"Support report failed: "_s); }));
     EXPECT_EQ(controller().supportReportPath(), path);
     EXPECT_EQ(revealed.size(), 1);
 }

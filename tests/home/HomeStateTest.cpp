@@ -1,7 +1,8 @@
 // The Home dashboard's state: the refresh against a fake OpenClaw (re-entry, the probe's exit code
 // against its output, the control model taken from an "openrouter/" model, each list loaded only
 // while it reads "Not loaded"), the machine sample with its stop, and the token summary's text.
-#include "shell/StateObjectFixture.h"
+#include "home/HomeWorld.h"
+#include "support/ControllerFixture.h"
 #include "support/FakeOpenClaw.h"
 #include "support/ScopedServiceManager.h"
 
@@ -16,7 +17,7 @@ using UsageWindow = HomeController::UsageWindow;
 const QByteArray healthyStatus = R"({"service":{"runtime":{"status":"running"}},"rpc":{"ok":true}})";
 const QByteArray stoppedStatus = R"({"service":{"runtime":{"status":"stopped"}},"rpc":{"ok":false}})";
 
-class HomeState : public StateObjectFixture
+class HomeState : public ControllerFixture
 {
 protected:
     HomeState()
@@ -54,8 +55,8 @@ protected:
     // The tool's own service commands reach the fake.
     ScopedServiceManager launchd{platform::GatewayServiceManagerKind::Launchd};
     FakeOpenClaw openclaw;
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    HomeController &controller() const { return *state->home(); }
+    HomeWorld world;
+    HomeController &controller() { return world.home; }
 };
 
 TEST_F(HomeState, ARefreshRequestedWhileOneRunsProbesNothing)
@@ -72,14 +73,14 @@ TEST_F(HomeState, ARefreshRequestedWhileOneRunsProbesNothing)
             probes << call;
     // One from the refresh; the runtime snapshot the refresh asks for may probe once more.
     EXPECT_LE(probes.size(), 2);
-    EXPECT_TRUE(state->core()->gatewayIsRunning());
+    EXPECT_TRUE(world.core().gatewayIsRunning());
 }
 
 TEST_F(HomeState, AStatusThatRunsOutOfTimeLeavesAHealthyGatewayOnline)
 {
     answerStatus(healthyStatus, 0);
     refresh();
-    ASSERT_TRUE(state->core()->gatewayIsRunning());
+    ASSERT_TRUE(world.core().gatewayIsRunning());
     settle();
     const qsizetype before = statusRuns();
 
@@ -87,18 +88,18 @@ TEST_F(HomeState, AStatusThatRunsOutOfTimeLeavesAHealthyGatewayOnline)
     answerStatus({}, InstallerEngine::alarmExitCode);
     bool refreshed = false;
     controller().refreshControlCenter([&refreshed] { refreshed = true; });
-    ASSERT_TRUE(waitUntil([&] { return refreshed && !state->core()->runtimeSnapshotIsRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return refreshed && !world.core().runtimeSnapshotIsRefreshing(); }));
     settle();
     EXPECT_GT(statusRuns(), before);
-    EXPECT_TRUE(state->core()->gatewayIsRunning()) << "a time-out replaced the healthy answer";
-    EXPECT_TRUE(state->core()->runtimeSnapshot().gatewayReady);
+    EXPECT_TRUE(world.core().gatewayIsRunning()) << "a time-out replaced the healthy answer";
+    EXPECT_TRUE(world.core().runtimeSnapshot().gatewayReady);
 
     // A gateway that really stopped says so.
     answerStatus(stoppedStatus, 0);
     refreshed = false;
     controller().refreshControlCenter([&refreshed] { refreshed = true; });
-    ASSERT_TRUE(waitUntil([&] { return refreshed && !state->core()->runtimeSnapshotIsRefreshing(); }));
-    EXPECT_FALSE(state->core()->gatewayIsRunning());
+    ASSERT_TRUE(waitUntil([&] { return refreshed && !world.core().runtimeSnapshotIsRefreshing(); }));
+    EXPECT_FALSE(world.core().gatewayIsRunning());
 }
 
 TEST_F(HomeState, TheGatewayRunsOnlyWhenTheProbeSucceedsWithAHealthyAnswer)
@@ -110,7 +111,7 @@ TEST_F(HomeState, TheGatewayRunsOnlyWhenTheProbeSucceedsWithAHealthyAnswer)
         int exitCode;
         bool running;
     };
-    EXPECT_FALSE(state->core()->gatewayHasAnswered()) << "Home says it is checking until a status answers";
+    EXPECT_FALSE(world.core().gatewayHasAnswered()) << "Home says it is checking until a status answers";
     // A gateway started by hand answers though no service runs it: it is running, whoever started it.
     const QByteArray byHand = R"({"service":{"runtime":{"status":"stopped"}},"rpc":{"ok":true}})";
     for (const Case &row : {Case{"healthy", healthyStatus, 0, true}, Case{"exit 0, not healthy", stoppedStatus, 0, false},
@@ -119,10 +120,10 @@ TEST_F(HomeState, TheGatewayRunsOnlyWhenTheProbeSucceedsWithAHealthyAnswer)
         settle();
         GatewayStatusService::shared().clear(); // each row is another moment of the gateway
         answerStatus(row.output, row.exitCode);
-        state->core()->setGatewayIsRunning(!row.running);
+        world.core().setGatewayIsRunning(!row.running);
         refresh();
-        EXPECT_EQ(state->core()->gatewayIsRunning(), row.running) << row.name;
-        EXPECT_TRUE(state->core()->gatewayHasAnswered());
+        EXPECT_EQ(world.core().gatewayIsRunning(), row.running) << row.name;
+        EXPECT_TRUE(world.core().gatewayHasAnswered());
     }
 }
 
@@ -135,10 +136,10 @@ TEST_F(HomeState, AGatewayThatAnswersItsProbeIsOnlineAtOnceWhileItsStatusWouldTa
     GatewayProbe::shared().setPortOverride(gateway.port());
     GatewayStatusService::shared().clear();
     controller().refreshHomeDashboard(false); // Home's showing; its Refresh button reads the service
-    ASSERT_TRUE(waitUntil([this] { return !controller().isRefreshingHome() && !state->core()->runtimeSnapshotIsRefreshing(); }));
+    ASSERT_TRUE(waitUntil([this] { return !controller().isRefreshingHome() && !world.core().runtimeSnapshotIsRefreshing(); }));
     GatewayProbe::shared().setPortOverride(std::optional<int>());
-    EXPECT_EQ(state->core()->gatewayState(), GatewayState::Online);
-    EXPECT_TRUE(state->core()->runtimeSnapshot().gatewayReady);
+    EXPECT_EQ(world.core().gatewayState(), GatewayState::Online);
+    EXPECT_TRUE(world.core().runtimeSnapshot().gatewayReady);
     for (const FakeCall &call : openclaw.node().calls())
         EXPECT_FALSE(call.arguments.contains(QStringLiteral("status")) && call.arguments.contains(QStringLiteral("gateway")))
             << "a status ran: " << call.arguments.join(QLatin1Char(' ')).toStdString();
@@ -150,17 +151,17 @@ TEST_F(HomeState, AGatewayThatComesUpLaterShowsOnlineWithoutAnotherCheck)
 {
     answerStatus(stoppedStatus, 0);
     refresh();
-    ASSERT_TRUE(waitUntil([this] { return !state->core()->runtimeSnapshotIsRefreshing(); }));
+    ASSERT_TRUE(waitUntil([this] { return !world.core().runtimeSnapshotIsRefreshing(); }));
     settle();
-    ASSERT_EQ(state->core()->gatewayState(), GatewayState::Offline);
+    ASSERT_EQ(world.core().gatewayState(), GatewayState::Offline);
     const qsizetype before = statusRuns();
 
     FakeGatewayProbe gateway;
     GatewayProbe::shared().setPortOverride(gateway.port());
-    const bool online = waitUntil([this] { return state->core()->gatewayState() == GatewayState::Online; });
+    const bool online = waitUntil([this] { return world.core().gatewayState() == GatewayState::Online; });
     GatewayProbe::shared().setPortOverride(std::optional<int>());
     ASSERT_TRUE(online);
-    EXPECT_TRUE(state->core()->runtimeSnapshot().gatewayReady);
+    EXPECT_TRUE(world.core().runtimeSnapshot().gatewayReady);
     EXPECT_EQ(statusRuns(), before);
 }
 
@@ -169,7 +170,7 @@ TEST_F(HomeState, OnlyAnOpenRouterModelBecomesTheControlModel)
     for (const char *model : {"openrouter", "OpenRouter/moonshotai/kimi-k2", "lmstudio/qwen/qwen3-8b"}) {
         configureModel(QString::fromUtf8(model));
         refresh();
-        EXPECT_EQ(state->core()->currentModel(), QString::fromUtf8(model));
+        EXPECT_EQ(world.core().currentModel(), QString::fromUtf8(model));
         EXPECT_EQ(controller().selectedControlModel(), QStringLiteral("kimi")) << model;
     }
     configureModel(QStringLiteral("openrouter/moonshotai/kimi-k2"));
@@ -182,40 +183,40 @@ TEST_F(HomeState, EachListLoadsOnlyWhileItsStatusReadsNotLoaded)
     struct Case
     {
         const char *name;
-        std::function<QString(const InstallerViewModel &)> status;
-        std::function<void(InstallerViewModel &, const QString &)> setStatus;
+        std::function<QString(const HomeWorld &)> status;
+        std::function<void(HomeWorld &, const QString &)> setStatus;
     };
     const QList<Case> lists{
-        {"channels", [](const InstallerViewModel &s) { return s.channels()->channelsStatus(); },
-         [](InstallerViewModel &s, const QString &text) { s.channels()->setChannelsStatus(text); }},
-        {"skills", [](const InstallerViewModel &s) { return s.skills()->skillsStatus(); },
-         [](InstallerViewModel &s, const QString &text) { s.skills()->setSkillsStatus(text); }},
-        {"jobs", [](const InstallerViewModel &s) { return s.cron()->cronJobsStatus(); },
-         [](InstallerViewModel &s, const QString &text) { s.cron()->setCronJobsStatus(text); }},
+        {"channels", [](const HomeWorld &w) { return w.channels.channelsStatus(); },
+         [](HomeWorld &w, const QString &text) { w.channels.setChannelsStatus(text); }},
+        {"skills", [](const HomeWorld &w) { return w.skills.skillsStatus(); },
+         [](HomeWorld &w, const QString &text) { w.skills.setSkillsStatus(text); }},
+        {"jobs", [](const HomeWorld &w) { return w.cron.cronJobsStatus(); },
+         [](HomeWorld &w, const QString &text) { w.cron.setCronJobsStatus(text); }},
     };
     for (const Case &loaded : lists) {
         // Every list but this one reads as loaded, in words that only look alike.
         for (const Case &other : lists)
-            other.setStatus(*state, QStringLiteral("not loaded"));
-        loaded.setStatus(*state, QStringLiteral("Not loaded"));
+            other.setStatus(world, QStringLiteral("not loaded"));
+        loaded.setStatus(world, QStringLiteral("Not loaded"));
         refresh();
         settle();
         // A load reports in its status (here a failure: the fake lists nothing).
-        EXPECT_NE(loaded.status(*state), QStringLiteral("Not loaded")) << loaded.name;
+        EXPECT_NE(loaded.status(world), QStringLiteral("Not loaded")) << loaded.name;
         for (const Case &other : lists) {
             if (other.name != loaded.name) {
-                EXPECT_EQ(other.status(*state), QStringLiteral("not loaded"))
+                EXPECT_EQ(other.status(world), QStringLiteral("not loaded"))
                     << other.name << " while only " << loaded.name << " reads Not loaded";
             }
         }
     }
 
     // Home's showing leaves the channels, whose inventory probes each connection, to their screen.
-    state->channels()->setChannelsStatus(QStringLiteral("Not loaded"));
+    world.channels.setChannelsStatus(QStringLiteral("Not loaded"));
     controller().refreshHomeDashboard(false);
     ASSERT_TRUE(waitUntil([this] { return !controller().isRefreshingHome(); }));
     settle();
-    EXPECT_EQ(state->channels()->channelsStatus(), QStringLiteral("Not loaded"));
+    EXPECT_EQ(world.channels.channelsStatus(), QStringLiteral("Not loaded"));
 }
 
 TEST_F(HomeState, StoppingHidesTheGaugesZeroesTheFieldsAndDropsASampleOnItsWay)
@@ -249,7 +250,7 @@ TEST_F(HomeState, TheCopiedSummaryIsTheShareTextOfTheSelectedWindow)
     };
     auto clipboard = std::make_shared<Recorder>();
     clipboard->text = recorded;
-    state->core()->clipboard = clipboard;
+    world.core().clipboard = clipboard;
     controller().setSelectedHomeUsageWindow(UsageWindow::SevenDays);
     controller().copyHomeUsageSummary();
     EXPECT_EQ(*recorded, HomeController::homeUsageSummaryShareText({}, UsageWindow::SevenDays, {}));
@@ -309,7 +310,6 @@ TEST(HomeUsageShareText, LinesFromTheSummaryAndModelsFromEveryRecord)
 
 TEST_F(HomeState, RecordsOutsideTheWindowNameTheirModelButAddNoTokens)
 {
-    settle(); // the stored records, read at construction, have arrived
     ModelUsageRecord old = usageRecord("old-model", 5000, 5000);
     old.createdAt = platform::ReferenceDate::now().addingSeconds(-40 * 86400.0);
     controller().setModelUsageRecords({usageRecord("new-model", 1500, 300), old});
