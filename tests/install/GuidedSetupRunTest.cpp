@@ -2,9 +2,10 @@
 // its start checks, and what it writes and never writes.
 #include "ScriptedSetupActions.h"
 
+#include "install/InstallWorld.h"
 #include "modelchoice/LocalModelsController.h"
 #include "modelchoice/ModelsController.h"
-#include "shell/StateObjectFixture.h"
+#include "support/ControllerFixture.h"
 #include "updates/UpdatesController.h"
 
 #include <QtCore/QRegularExpression>
@@ -16,9 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Screen = InstallerViewModel::Screen;
-using Mode = InstallerViewModel::InferenceMode;
-using Provider = InstallerViewModel::AIProvider;
+using Screen = Navigation::Screen;
+using Mode = ModelsController::InferenceMode;
+using Provider = ModelsController::AIProvider;
 
 const QString cloudKey = QStringLiteral("sk-or-v1-0123456789abcdef");
 
@@ -56,50 +57,59 @@ struct Fields
     }
 };
 
-Fields fieldsOf(const InstallerViewModel &state)
+Fields fieldsOf(InstallWorld &world)
 {
-    return {state.install()->statusNode().toStdString(),    state.install()->statusOpenClaw().toStdString(),
-            state.install()->statusOpenClawCheck().toStdString(), state.install()->statusConfig().toStdString(),
-            state.install()->statusService().toStdString(), state.install()->statusLMStudio().toStdString(),
-            state.install()->statusModel().toStdString()};
+    return {world.install.statusNode().toStdString(),    world.install.statusOpenClaw().toStdString(),
+            world.install.statusOpenClawCheck().toStdString(), world.install.statusConfig().toStdString(),
+            world.install.statusService().toStdString(), world.install.statusLMStudio().toStdString(),
+            world.install.statusModel().toStdString()};
 }
 
-class GuidedSetup : public StateObjectFixture
+// The install controller alone on its neighbours. A run that writes the gateway's configuration
+// asks for its token to be read back, which is the root's: here it reads nothing, and the tests
+// read what the writers were given instead.
+class GuidedSetup : public ControllerFixture
 {
 protected:
-    std::unique_ptr<InstallerViewModel> cloudState()
+    static InstallController::Dependencies installTable()
     {
-        auto state = makeState();
-        state->models()->setInferenceMode(Mode::Cloud);
-        state->models()->setSelectedProvider(Provider::OpenRouter);
-        state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/x/y"));
-        state->models()->setOpenRouterApiKey(cloudKey);
-        state->models()->setGatewayToken(QStringLiteral("gateway-token"));
-        state->core()->setScreen(Screen::Options);
-        return state;
+        InstallController::Dependencies table;
+        table.loadTokenFromConfig = [] {};
+        return table;
     }
-    std::unique_ptr<InstallerViewModel> localState()
+    std::unique_ptr<InstallWorld> cloudWorld()
     {
-        auto state = makeState();
-        state->models()->setInferenceMode(Mode::Local);
-        state->models()->setSelectedProvider(Provider::Custom);
-        state->localModels()->setSelectedModel(state->localModels()->localModelCatalog().constFirst().name);
-        state->core()->setScreen(Screen::Options);
-        return state;
+        auto world = std::make_unique<InstallWorld>(installTable());
+        world->models().setInferenceMode(Mode::Cloud);
+        world->models().setSelectedProvider(Provider::OpenRouter);
+        world->models().setSelectedOpenRouterModel(QStringLiteral("openrouter/x/y"));
+        world->models().setOpenRouterApiKey(cloudKey);
+        world->models().setGatewayToken(QStringLiteral("gateway-token"));
+        world->core().setScreen(Screen::Options);
+        return world;
+    }
+    std::unique_ptr<InstallWorld> localWorld()
+    {
+        auto world = std::make_unique<InstallWorld>(installTable());
+        world->models().setInferenceMode(Mode::Local);
+        world->models().setSelectedProvider(Provider::Custom);
+        world->localModels().setSelectedModel(world->localModels().localModelCatalog().constFirst().name);
+        world->core().setScreen(Screen::Options);
+        return world;
     }
     // Runs with the scripted engine calls to the end of the run.
-    bool runToEnd(InstallerViewModel &state, const std::shared_ptr<ScriptedSetupActions> &actions)
+    bool runToEnd(InstallWorld &world, const std::shared_ptr<ScriptedSetupActions> &actions)
     {
-        state.install()->guidedSetupActions = actions;
-        state.install()->runOpenClawGuidedSetup();
-        EXPECT_TRUE(state.core()->isRunning());
-        const bool ended = waitUntil([&state] { return !state.core()->isRunning(); });
+        world.install.guidedSetupActions = actions;
+        world.install.runOpenClawGuidedSetup();
+        EXPECT_TRUE(world.core().isRunning());
+        const bool ended = waitUntil([&world] { return !world.core().isRunning(); });
         settle();
         return ended;
     }
-    static QStringList logLines(const InstallerViewModel &state)
+    static QStringList logLines(InstallWorld &world)
     {
-        return state.core()->logs().isEmpty() ? QStringList() : state.core()->logs().split(QLatin1Char('\n'));
+        return world.core().logs().isEmpty() ? QStringList() : world.core().logs().split(QLatin1Char('\n'));
     }
 };
 
@@ -237,17 +247,17 @@ TEST_F(GuidedSetup, StopRulesOverStepOutcomes)
 
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const auto state = row.local ? localState() : cloudState();
+        const auto world = row.local ? localWorld() : cloudWorld();
         auto actions = std::make_shared<ScriptedSetupActions>();
         row.arrange(*actions);
-        ASSERT_TRUE(runToEnd(*state, actions));
+        ASSERT_TRUE(runToEnd(*world, actions));
         EXPECT_EQ(actions->calls(), row.calls);
-        EXPECT_EQ(fieldsOf(*state), row.fields);
-        EXPECT_EQ(logLines(*state), row.log);
-        EXPECT_EQ(state->core()->screen(), row.screen);
-        EXPECT_FALSE(state->core()->isRunning());
-        EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
-        EXPECT_FALSE(state->core()->logs().contains(cloudKey));
+        EXPECT_EQ(fieldsOf(*world), row.fields);
+        EXPECT_EQ(logLines(*world), row.log);
+        EXPECT_EQ(world->core().screen(), row.screen);
+        EXPECT_FALSE(world->core().isRunning());
+        EXPECT_EQ(world->install.statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
+        EXPECT_FALSE(world->core().logs().contains(cloudKey));
     }
 }
 
@@ -274,16 +284,16 @@ TEST_F(GuidedSetup, HomebrewIsNeededForAnOldNodeOrAMissingLMStudio)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto state = c.local ? localState() : cloudState();
+        const auto world = c.local ? localWorld() : cloudWorld();
         auto actions = std::make_shared<ScriptedSetupActions>();
         actions->supportedNode = c.supportedNode;
         actions->lmStudioInstalled = c.lmStudioInstalled;
         actions->brewPresent = true;
-        ASSERT_TRUE(runToEnd(*state, actions));
+        ASSERT_TRUE(runToEnd(*world, actions));
         const QStringList calls = actions->calls();
         EXPECT_EQ(calls.mid(0, c.preflightCalls.size()), c.preflightCalls);
         EXPECT_EQ(calls.value(c.preflightCalls.size()), c.local ? QStringLiteral("lmstudio") : QStringLiteral("node"));
-        const QStringList lines = logLines(*state);
+        const QStringList lines = logLines(*world);
         const qsizetype summary = lines.indexOf(QStringLiteral("[SKIP] Preflight - Xcode CLI Tools"));
         EXPECT_EQ(lines.mid(summary, 6), c.preflight);
     }
@@ -308,50 +318,50 @@ TEST_F(GuidedSetup, WithoutHomebrewOnTheSystemThereIsNoPreflight)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto state = c.local ? localState() : cloudState();
+        const auto world = c.local ? localWorld() : cloudWorld();
         auto actions = std::make_shared<ScriptedSetupActions>();
         actions->homebrewSystem = false;
         actions->supportedNode = c.supportedNode;
         actions->lmStudioInstalled = c.lmStudioInstalled;
-        ASSERT_TRUE(runToEnd(*state, actions));
+        ASSERT_TRUE(runToEnd(*world, actions));
         const QStringList calls = actions->calls();
         EXPECT_EQ(calls.value(0), c.firstCall);
         for (const char *macOnly : {"hasCommand brew", "xcode", "homebrew", "doctor"})
             EXPECT_FALSE(calls.contains(QLatin1String(macOnly))) << macOnly;
         EXPECT_TRUE(calls.contains(QStringLiteral("verify")));
-        const QString log = state->core()->logs();
+        const QString log = world->core().logs();
         for (const char *word : {"Preflight", "Homebrew", "Xcode", "Brew"})
             EXPECT_FALSE(log.contains(QLatin1String(word))) << word << "\n" << log.toStdString();
-        EXPECT_EQ(logLines(*state).filter(QRegularExpression(QStringLiteral("^\\[\\w+\\] Step"))).value(0),
+        EXPECT_EQ(logLines(*world).filter(QRegularExpression(QStringLiteral("^\\[\\w+\\] Step"))).value(0),
                   QStringLiteral("[OK] Step 1 - Node"))
             << "the summary starts with Node";
-        EXPECT_EQ(state->core()->screen(), Screen::Ready);
+        EXPECT_EQ(world->core().screen(), Screen::Ready);
     }
 }
 
 TEST_F(GuidedSetup, CloudRunHandsTheCapturedValuesToTheWriters)
 {
-    const auto state = cloudState();
+    const auto world = cloudWorld();
     auto actions = std::make_shared<ScriptedSetupActions>();
     actions->outcomes[QStringLiteral("verify")] = StepResult::fail(QStringLiteral("gateway said ") + cloudKey);
-    ASSERT_TRUE(runToEnd(*state, actions));
+    ASSERT_TRUE(runToEnd(*world, actions));
     EXPECT_EQ(actions->argument(QStringLiteral("gateway")), QStringLiteral("gateway-token"));
     EXPECT_EQ(actions->argument(QStringLiteral("model")), QStringLiteral("openrouter/x/y"));
     EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("openrouter ") + cloudKey);
-    EXPECT_FALSE(state->core()->logs().contains(cloudKey)) << "a step message that echoes the key is masked";
-    EXPECT_TRUE(state->core()->logs().contains(QStringLiteral("gateway said <redacted>")));
+    EXPECT_FALSE(world->core().logs().contains(cloudKey)) << "a step message that echoes the key is masked";
+    EXPECT_TRUE(world->core().logs().contains(QStringLiteral("gateway said <redacted>")));
 }
 
 TEST_F(GuidedSetup, AGatewayWithoutATokenGetsAFreshOneEachRun)
 {
     QStringList tokens;
     for (int run = 0; run < 2; ++run) {
-        const auto state = localState();
-        ASSERT_TRUE(state->models()->gatewayToken().isEmpty());
+        const auto world = localWorld();
+        ASSERT_TRUE(world->models().gatewayToken().isEmpty());
         auto actions = std::make_shared<ScriptedSetupActions>();
-        ASSERT_TRUE(runToEnd(*state, actions));
+        ASSERT_TRUE(runToEnd(*world, actions));
         tokens.append(actions->argument(QStringLiteral("gateway")));
-        EXPECT_FALSE(state->core()->logs().contains(tokens.constLast())) << "the token is never logged";
+        EXPECT_FALSE(world->core().logs().contains(tokens.constLast())) << "the token is never logged";
     }
     for (const QString &token : tokens)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(token).hasMatch()) << token.toStdString();
@@ -360,26 +370,26 @@ TEST_F(GuidedSetup, AGatewayWithoutATokenGetsAFreshOneEachRun)
 
 TEST_F(GuidedSetup, LocalRunWritesTheModelLMStudioLoaded)
 {
-    const auto state = localState();
-    const LocalModelCandidate candidate = state->localModels()->localModelCatalog().constFirst();
+    const auto world = localWorld();
+    const LocalModelCandidate candidate = world->localModels().localModelCatalog().constFirst();
     auto actions = std::make_shared<ScriptedSetupActions>();
     actions->loadedModel = LoadedLMStudioModel{QStringLiteral("first-column"), QStringLiteral("vendor/loaded"), 32768};
-    state->models()->setSelectedChatModel(QStringLiteral("lmstudio/") + candidate.name); // chosen before the run
-    ASSERT_TRUE(runToEnd(*state, actions));
+    world->models().setSelectedChatModel(QStringLiteral("lmstudio/") + candidate.name); // chosen before the run
+    ASSERT_TRUE(runToEnd(*world, actions));
 
     EXPECT_EQ(actions->argument(QStringLiteral("download")), candidate.query.trimmed());
     EXPECT_EQ(actions->argument(QStringLiteral("readiness")), candidate.providerId.trimmed() + QStringLiteral(" 32768"));
     EXPECT_EQ(actions->argument(QStringLiteral("model")), QStringLiteral("lmstudio/vendor/loaded"));
     EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("lmstudio lm-studio"))
         << "the tool refuses LM Studio without a key: the placeholder";
-    EXPECT_EQ(fieldsOf(*state), (Fields{"OK", "OK", "OK", "OK", "OK", "OK", "OK"}));
-    EXPECT_EQ(state->core()->downloadProgress(), 1.0);
-    EXPECT_TRUE(state->core()->logs().contains(QStringLiteral("[OK] Step 2d - Write API key")));
-    EXPECT_EQ(state->core()->screen(), Screen::Ready);
-    EXPECT_EQ(state->models()->selectedChatModel(), QStringLiteral("lmstudio/vendor/loaded")) << "the chat starts on it";
+    EXPECT_EQ(fieldsOf(*world), (Fields{"OK", "OK", "OK", "OK", "OK", "OK", "OK"}));
+    EXPECT_EQ(world->core().downloadProgress(), 1.0);
+    EXPECT_TRUE(world->core().logs().contains(QStringLiteral("[OK] Step 2d - Write API key")));
+    EXPECT_EQ(world->core().screen(), Screen::Ready);
+    EXPECT_EQ(world->models().selectedChatModel(), QStringLiteral("lmstudio/vendor/loaded")) << "the chat starts on it";
 
     // Without a loaded model the catalog's provider id is written.
-    const auto again = localState();
+    const auto again = localWorld();
     auto unloaded = std::make_shared<ScriptedSetupActions>();
     ASSERT_TRUE(runToEnd(*again, unloaded));
     EXPECT_EQ(unloaded->argument(QStringLiteral("model")), QStringLiteral("lmstudio/") + candidate.providerId.trimmed());
@@ -387,43 +397,43 @@ TEST_F(GuidedSetup, LocalRunWritesTheModelLMStudioLoaded)
 
 TEST_F(GuidedSetup, AFreeTierKeyAndAnEmptyModelAreNeverWritten)
 {
-    const auto state = cloudState();
-    state->models()->setSelectedProvider(Provider::Anthropic);
-    state->models()->setAnthropicApiKey(QStringLiteral("kimi-free"));
+    const auto world = cloudWorld();
+    world->models().setSelectedProvider(Provider::Anthropic);
+    world->models().setAnthropicApiKey(QStringLiteral("kimi-free"));
     auto actions = std::make_shared<ScriptedSetupActions>();
-    ASSERT_TRUE(runToEnd(*state, actions));
+    ASSERT_TRUE(runToEnd(*world, actions));
     EXPECT_EQ(actions->argument(QStringLiteral("key")), QStringLiteral("anthropic")) << "handed over as an empty key";
-    EXPECT_FALSE(state->core()->logs().contains(QStringLiteral("Step 2d")));
+    EXPECT_FALSE(world->core().logs().contains(QStringLiteral("Step 2d")));
 
     // "Custom / Multi" names neither a model nor a provider: neither writer is called.
-    const auto custom = cloudState();
-    custom->models()->setSelectedProvider(Provider::Custom);
+    const auto custom = cloudWorld();
+    custom->models().setSelectedProvider(Provider::Custom);
     auto customActions = std::make_shared<ScriptedSetupActions>();
     ASSERT_TRUE(runToEnd(*custom, customActions));
     EXPECT_FALSE(customActions->calls().contains(QStringLiteral("model")));
     EXPECT_FALSE(customActions->calls().contains(QStringLiteral("key")));
     EXPECT_TRUE(logLines(*custom).contains(QStringLiteral("  No model selected; the configured model was left unchanged.")));
-    EXPECT_EQ(custom->install()->statusOpenClawCheck(), QStringLiteral("OK"));
+    EXPECT_EQ(custom->install.statusOpenClawCheck(), QStringLiteral("OK"));
 }
 
 TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
 {
-    const auto state = cloudState();
-    state->models()->setOpenRouterApiKey(QString());
-    QSignalSpy running(state->core(), &ApplicationCore::isRunningChanged);
+    const auto world = cloudWorld();
+    world->models().setOpenRouterApiKey(QString());
+    QSignalSpy running(&world->core(), &ApplicationCore::isRunningChanged);
     auto actions = std::make_shared<ScriptedSetupActions>();
-    state->install()->guidedSetupActions = actions;
-    state->install()->runOpenClawGuidedSetup();
-    EXPECT_EQ(logLines(*state),
+    world->install.guidedSetupActions = actions;
+    world->install.runOpenClawGuidedSetup();
+    EXPECT_EQ(logLines(*world),
               (QStringList{QStringLiteral("Setup validation failed"), QStringLiteral("  ↳ Add API key for OpenRouter"),
                            QStringLiteral("  ↳ OpenRouter key should start with 'sk-or-'"),
                            QStringLiteral("  ↳ OpenRouter key seems too short")}));
 
-    const auto local = localState();
-    local->localModels()->setSelectedModel(QStringLiteral("A model no catalog lists"));
-    QSignalSpy localRunning(local->core(), &ApplicationCore::isRunningChanged);
-    local->install()->guidedSetupActions = actions;
-    local->install()->runOpenClawGuidedSetup();
+    const auto local = localWorld();
+    local->localModels().setSelectedModel(QStringLiteral("A model no catalog lists"));
+    QSignalSpy localRunning(&local->core(), &ApplicationCore::isRunningChanged);
+    local->install.guidedSetupActions = actions;
+    local->install.runOpenClawGuidedSetup();
     EXPECT_EQ(logLines(*local),
               (QStringList{QStringLiteral("Setup validation failed"),
                            QStringLiteral("  ↳ The selected local model has no verified LM Studio download or provider "
@@ -435,25 +445,25 @@ TEST_F(GuidedSetup, StartChecksNeverSetTheRunFlag)
 
 TEST_F(GuidedSetup, ASecondStartWhileRunningDoesNothing)
 {
-    const auto state = cloudState();
+    const auto world = cloudWorld();
     auto actions = std::make_shared<ScriptedSetupActions>();
     auto release = std::make_shared<std::binary_semaphore>(0);
     actions->beforeNode = [release] { release->acquire(); };
-    state->install()->guidedSetupActions = actions;
-    state->install()->runOpenClawGuidedSetup();
-    ASSERT_TRUE(state->core()->isRunning());
-    const QString logBefore = state->core()->logs();
-    state->install()->runOpenClawGuidedSetup();
-    EXPECT_EQ(state->core()->logs(), logBefore);
+    world->install.guidedSetupActions = actions;
+    world->install.runOpenClawGuidedSetup();
+    ASSERT_TRUE(world->core().isRunning());
+    const QString logBefore = world->core().logs();
+    world->install.runOpenClawGuidedSetup();
+    EXPECT_EQ(world->core().logs(), logBefore);
     // While it runs it says which step is under way and how far it is, for the screen the user is on.
     ASSERT_TRUE(waitUntil(
-        [&state] { return state->install()->guidedSetupStep() == QStringLiteral("Step 2 of 5: Installing Node..."); }))
-        << state->install()->guidedSetupStep().toStdString();
-    EXPECT_DOUBLE_EQ(state->install()->guidedSetupStepShare(), 0.2);
+        [&world] { return world->install.guidedSetupStep() == QStringLiteral("Step 2 of 5: Installing Node..."); }))
+        << world->install.guidedSetupStep().toStdString();
+    EXPECT_DOUBLE_EQ(world->install.guidedSetupStepShare(), 0.2);
     release->release();
-    ASSERT_TRUE(waitUntil([&state] { return !state->core()->isRunning(); }));
+    ASSERT_TRUE(waitUntil([&world] { return !world->core().isRunning(); }));
     EXPECT_EQ(actions->calls().count(QStringLiteral("node")), 1);
-    EXPECT_EQ(state->install()->guidedSetupStep(), QString()) << "nothing is under way once it ended";
+    EXPECT_EQ(world->install.guidedSetupStep(), QString()) << "nothing is under way once it ended";
 }
 
 TEST_F(GuidedSetup, AControllerOfItsOwnWritesTheOtherFeaturesInTheRunsOrder)
@@ -548,16 +558,16 @@ TEST_F(GuidedSetup, AFailedStepSaysWhyAndTheDownloadLineStops)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const auto state = row.local ? localState() : cloudState();
+        const auto world = row.local ? localWorld() : cloudWorld();
         // What an earlier run left is gone once this one begins.
-        state->install()->noteFailedStep(QStringLiteral("OpenClaw"), QStringLiteral("an earlier run"));
-        state->install()->setModelDownload(QStringLiteral("stopped"));
+        world->install.noteFailedStep(QStringLiteral("OpenClaw"), QStringLiteral("an earlier run"));
+        world->install.setModelDownload(QStringLiteral("stopped"));
         auto actions = std::make_shared<ScriptedSetupActions>();
         row.arrange(*actions);
-        ASSERT_TRUE(runToEnd(*state, actions));
-        EXPECT_EQ(state->install()->failedStep(), QString::fromUtf8(row.step));
-        EXPECT_EQ(state->install()->failedStepReason(), QString::fromUtf8(row.reason));
-        EXPECT_EQ(state->install()->modelDownload(), QString::fromUtf8(row.download));
+        ASSERT_TRUE(runToEnd(*world, actions));
+        EXPECT_EQ(world->install.failedStep(), QString::fromUtf8(row.step));
+        EXPECT_EQ(world->install.failedStepReason(), QString::fromUtf8(row.reason));
+        EXPECT_EQ(world->install.modelDownload(), QString::fromUtf8(row.download));
     }
 }
 

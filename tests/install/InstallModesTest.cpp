@@ -1,4 +1,7 @@
-// The install mode choice, the options' validation and the install progress.
+// The install mode choice, the options' validation and the install progress. The validation and the
+// progress are the install controller's, built alone on its neighbours; the mode is the root's, so
+// choosing one builds the root.
+#include "install/InstallWorld.h"
 #include "shell/StateObjectFixture.h"
 
 #include "support/FakeToolFolder.h"
@@ -48,16 +51,16 @@ TEST_F(InstallModes, ValidationListsEveryRuleThatHoldsInOrder)
          {QStringLiteral("Select a local model")}},
         {"a model of blanks passes", Mode::Local, Provider::OpenRouter, CloudAuth::Api, "", "", "", "   ", {}},
     };
-    const auto state = makeState();
+    InstallWorld world;
     for (const Case &c : cases) {
-        state->models()->setInferenceMode(c.mode);
-        state->models()->setSelectedProvider(c.provider);
-        state->models()->setSelectedCloudAuthMode(c.auth);
-        state->models()->setSelectedOpenRouterModel(QString::fromUtf8(c.openRouterModel));
-        state->models()->setOpenRouterApiKey(QString::fromUtf8(c.openRouterKey));
-        state->models()->setAnthropicApiKey(QString::fromUtf8(c.anthropicKey));
-        state->localModels()->setSelectedModel(QString::fromUtf8(c.selectedModel));
-        EXPECT_EQ(state->install()->setupValidationErrors(), c.errors) << c.name;
+        world.models().setInferenceMode(c.mode);
+        world.models().setSelectedProvider(c.provider);
+        world.models().setSelectedCloudAuthMode(c.auth);
+        world.models().setSelectedOpenRouterModel(QString::fromUtf8(c.openRouterModel));
+        world.models().setOpenRouterApiKey(QString::fromUtf8(c.openRouterKey));
+        world.models().setAnthropicApiKey(QString::fromUtf8(c.anthropicKey));
+        world.localModels().setSelectedModel(QString::fromUtf8(c.selectedModel));
+        EXPECT_EQ(world.install.setupValidationErrors(), c.errors) << c.name;
     }
 }
 
@@ -74,15 +77,15 @@ TEST_F(InstallModes, ProgressCountsExactlyOkAndSkip)
         {{"ok", "skip", "FAIL", "PENDING", "OK", "SKIP"}, 2.0 / 6},
         {{"OK", "FAIL", "FAIL", "FAIL", "FAIL", "FAIL"}, 1.0 / 6},
     };
-    const auto state = makeState();
+    InstallWorld world;
     for (const Case &c : cases) {
-        state->install()->setStatusHomebrew(QString::fromLatin1(c.states[0]));
-        state->install()->setStatusLMStudio(QString::fromLatin1(c.states[1]));
-        state->install()->setStatusNode(QString::fromLatin1(c.states[2]));
-        state->install()->setStatusOpenClaw(QString::fromLatin1(c.states[3]));
-        state->install()->setStatusOpenClawCheck(QString::fromLatin1(c.states[4]));
-        state->install()->setStatusModel(QString::fromLatin1(c.states[5]));
-        EXPECT_DOUBLE_EQ(state->install()->progress(), c.progress);
+        world.install.setStatusHomebrew(QString::fromLatin1(c.states[0]));
+        world.install.setStatusLMStudio(QString::fromLatin1(c.states[1]));
+        world.install.setStatusNode(QString::fromLatin1(c.states[2]));
+        world.install.setStatusOpenClaw(QString::fromLatin1(c.states[3]));
+        world.install.setStatusOpenClawCheck(QString::fromLatin1(c.states[4]));
+        world.install.setStatusModel(QString::fromLatin1(c.states[5]));
+        EXPECT_DOUBLE_EQ(world.install.progress(), c.progress);
     }
 }
 

@@ -6,13 +6,14 @@
 // The install controller and its neighbours, made alone as the root makes them: the updates' world
 // (the model choice, the local models and the updates on the core) and the install controller on
 // them, whose version check and step runner the updates' table reaches as the root's does. The
-// install's own table is empty: nothing here reads the gateway token again. Make it inside a
+// install's own table is the test's: an empty one serves the tests that write no gateway
+// configuration, since only then is the gateway token read again. Make it inside a
 // ControllerFixture, whose home and preferences it reads.
 struct InstallWorld
 {
-    InstallWorld()
+    explicit InstallWorld(InstallController::Dependencies installTable = {})
         : below(updatesTable())
-        , install(below.core(), below.choice.models, below.choice.localModels, below.updates, {})
+        , install(below.core(), below.choice.models, below.choice.localModels, below.updates, std::move(installTable))
     {
     }
     InstallWorld(const InstallWorld &) = delete;

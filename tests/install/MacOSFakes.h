@@ -2,7 +2,10 @@
 
 // The macOS branch on this machine: Homebrew available, the system folders (/Applications,
 // /opt/homebrew/bin, /usr/local/bin) redirected into a temporary folder outside the home, Apple's
-// tools standing in as fakes, and a fake tool folder first on the search path.
+// tools standing in as fakes, and a fake tool folder first on the search path. A test builds the
+// install controller alone on its neighbours (InstallWorld) inside it, or the root where it checks
+// what the root wires.
+#include "install/InstallWorld.h"
 #include "shell/StateObjectFixture.h"
 
 #include "platform/FixedLocations.h"

@@ -18,11 +18,9 @@
 
 namespace {
 
-using VM = InstallerViewModel;
-
-QStringList uninstallLines(const InstallerViewModel &state)
+QStringList uninstallLines(InstallWorld &world)
 {
-    return state.install()->uninstallLogs().split(QLatin1Char('\n'));
+    return world.install.uninstallLogs().split(QLatin1Char('\n'));
 }
 
 // Every file and link below `root`, by path, with its bytes (a link: its target).
@@ -81,29 +79,29 @@ protected:
                      + (body.isEmpty() ? body : body.arg(bin.path())))
                         .toUtf8());
     }
-    void selectAll(InstallerViewModel &state)
+    void selectAll(InstallWorld &world)
     {
-        state.install()->setUninstallLMStudioSelected(true);
-        state.install()->setUninstallModelsSelected(true);
-        state.install()->setUninstallOpenClawSelected(true);
-        state.install()->setUninstallNodeSelected(true);
-        state.install()->setUninstallHomebrewSelected(true);
-        state.install()->setUninstallConfigsSelected(true);
+        world.install.setUninstallLMStudioSelected(true);
+        world.install.setUninstallModelsSelected(true);
+        world.install.setUninstallOpenClawSelected(true);
+        world.install.setUninstallNodeSelected(true);
+        world.install.setUninstallHomebrewSelected(true);
+        world.install.setUninstallConfigsSelected(true);
     }
-    bool runToEnd(InstallerViewModel &state)
+    bool runToEnd(InstallWorld &world)
     {
         // The versions read again at the end would call the fakes; what they record is the removals.
-        if (!state.install()->installedVersionsProbe)
-            state.install()->installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
-        state.install()->runSelectedUninstall();
-        EXPECT_TRUE(state.install()->isUninstalling());
-        const bool ended = waitUntil([&state] { return !state.install()->isUninstalling(); });
+        if (!world.install.installedVersionsProbe)
+            world.install.installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
+        world.install.runSelectedUninstall();
+        EXPECT_TRUE(world.install.isUninstalling());
+        const bool ended = waitUntil([&world] { return !world.install.isUninstalling(); });
         settle();
         return ended;
     }
-    std::array<bool, 6> inventory(const InstallerViewModel &state) const
+    std::array<bool, 6> inventory(InstallWorld &world) const
     {
-        const InstallController &install = *state.install();
+        const InstallController &install = world.install;
         return {install.hasLMStudioInstalled(), install.hasLocalModelsInstalled(), install.hasOpenClawInstalled(),
                 install.hasNodeInstalled(),     install.hasHomebrewInstalled(),    install.hasConfigCacheInstalled()};
     }
@@ -157,11 +155,11 @@ TEST_F(UninstallEngine, InventoryReadsFoldersAndCommands)
             if (!c.removed.contains(tool))
                 caseBin.tool(tool).reply({});
         }
-        const auto state = makeState();
-        state->install()->setHasLMStudioInstalled(true);
-        state->install()->refreshUninstallInventory();
+        InstallWorld world;
+        world.install.setHasLMStudioInstalled(true);
+        world.install.refreshUninstallInventory();
         settle();
-        EXPECT_EQ(inventory(*state), c.found);
+        EXPECT_EQ(inventory(world), c.found);
     }
 }
 
@@ -169,23 +167,23 @@ TEST_F(UninstallEngine, LMStudioItemIsOfferedWhereverLMStudioIs)
 {
     for (const LMStudioPresenceRow &row : lmStudioPresenceRows) {
         const PlacedLMStudio placed(row.place);
-        const auto state = makeState();
-        state->install()->setHasLMStudioInstalled(!row.present);
-        state->install()->refreshUninstallInventory();
+        InstallWorld world;
+        world.install.setHasLMStudioInstalled(!row.present);
+        world.install.refreshUninstallInventory();
         settle();
-        EXPECT_EQ(state->install()->hasLMStudioInstalled(), row.present) << row.name;
+        EXPECT_EQ(world.install.hasLMStudioInstalled(), row.present) << row.name;
     }
 }
 
 TEST_F(UninstallEngine, TitlesSelectionAndConfirmation)
 {
-    const auto state = makeState();
-    EXPECT_EQ(state->install()->uninstallPrimaryButtonTitle(), QStringLiteral("Select items to uninstall"));
-    state->install()->setUninstallNodeSelected(true);
-    EXPECT_EQ(state->install()->uninstallPrimaryButtonTitle(), QStringLiteral("Uninstall 1 selected item"));
-    state->install()->setUninstallLMStudioSelected(true);
-    EXPECT_EQ(state->install()->uninstallPrimaryButtonTitle(), QStringLiteral("Uninstall 2 selected items"));
-    const QList<UninstallSelectionItem> items = state->install()->selectedUninstallItems();
+    InstallWorld world;
+    EXPECT_EQ(world.install.uninstallPrimaryButtonTitle(), QStringLiteral("Select items to uninstall"));
+    world.install.setUninstallNodeSelected(true);
+    EXPECT_EQ(world.install.uninstallPrimaryButtonTitle(), QStringLiteral("Uninstall 1 selected item"));
+    world.install.setUninstallLMStudioSelected(true);
+    EXPECT_EQ(world.install.uninstallPrimaryButtonTitle(), QStringLiteral("Uninstall 2 selected items"));
+    const QList<UninstallSelectionItem> items = world.install.selectedUninstallItems();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0], (UninstallSelectionItem{QStringLiteral("lm-studio"), QStringLiteral("LM Studio app"),
                                                 QStringLiteral("LM Studio application and LM Studio runtime cache"), false}));
@@ -193,7 +191,7 @@ TEST_F(UninstallEngine, TitlesSelectionAndConfirmation)
 
     // Nobody to ask: not confirmed.
     std::optional<bool> answer;
-    state->install()->confirmSelectedUninstall(items, [&answer](bool confirmed) { answer = confirmed; });
+    world.install.confirmSelectedUninstall(items, [&answer](bool confirmed) { answer = confirmed; });
     EXPECT_EQ(answer, false);
 
     struct Recorder : InstallController::UninstallConfirmation
@@ -207,8 +205,8 @@ TEST_F(UninstallEngine, TitlesSelectionAndConfirmation)
         }
     };
     auto recorder = std::make_shared<Recorder>();
-    state->install()->uninstallConfirmation = recorder;
-    state->install()->confirmSelectedUninstall(items, [&answer](bool confirmed) { answer = confirmed; });
+    world.install.uninstallConfirmation = recorder;
+    world.install.confirmSelectedUninstall(items, [&answer](bool confirmed) { answer = confirmed; });
     EXPECT_EQ(answer, true);
     EXPECT_EQ(recorder->asked.message, QStringLiteral("Confirm uninstall"));
     EXPECT_EQ(recorder->asked.informativeText,
@@ -223,68 +221,68 @@ TEST_F(UninstallEngine, TitlesSelectionAndConfirmation)
         EXPECT_FALSE(UninstallCatalogue::confirmationAccepted(QString::fromUtf8(typed))) << typed;
     EXPECT_TRUE(UninstallCatalogue::confirmationAccepted(QStringLiteral("UNINSTALL")));
 
-    state->install()->resetUninstallSelection();
-    EXPECT_TRUE(state->install()->selectedUninstallItems().isEmpty());
+    world.install.resetUninstallSelection();
+    EXPECT_TRUE(world.install.selectedUninstallItems().isEmpty());
 }
 
 TEST_F(UninstallEngine, NothingSelectedStillFinishesAndRefreshes)
 {
-    const auto state = makeState();
-    state->install()->setUninstallLogs(QStringLiteral("an earlier run"));
-    ASSERT_TRUE(runToEnd(*state));
-    EXPECT_EQ(state->install()->uninstallLogs(), QStringLiteral("✅ Uninstall finished"));
-    EXPECT_TRUE(state->install()->hasNodeInstalled()) << "the inventory was taken";
+    InstallWorld world;
+    world.install.setUninstallLogs(QStringLiteral("an earlier run"));
+    ASSERT_TRUE(runToEnd(world));
+    EXPECT_EQ(world.install.uninstallLogs(), QStringLiteral("✅ Uninstall finished"));
+    EXPECT_TRUE(world.install.hasNodeInstalled()) << "the inventory was taken";
     EXPECT_TRUE(toolCalls().isEmpty());
-    EXPECT_TRUE(state->core()->logs().isEmpty()) << "nothing reaches the shared log";
+    EXPECT_TRUE(world.core().logs().isEmpty()) << "nothing reaches the shared log";
 }
 
 TEST_F(UninstallEngine, ASecondCallAndLaterSelectionChangesDoNotTouchTheRun)
 {
     writeScript(bin.path() + QStringLiteral("/brew"), "sleep 0.5\n");
-    const auto state = makeState();
-    state->install()->setUninstallNodeSelected(true);
-    state->install()->runSelectedUninstall();
-    ASSERT_TRUE(state->install()->isUninstalling());
-    EXPECT_EQ(state->install()->uninstallPrimaryButtonTitle(), QStringLiteral("Working..."));
-    state->install()->setUninstallLMStudioSelected(true);
-    state->install()->setUninstallNodeSelected(false);
-    state->install()->runSelectedUninstall();
-    ASSERT_TRUE(waitUntil([&state] { return !state->install()->isUninstalling(); }));
+    InstallWorld world;
+    world.install.setUninstallNodeSelected(true);
+    world.install.runSelectedUninstall();
+    ASSERT_TRUE(world.install.isUninstalling());
+    EXPECT_EQ(world.install.uninstallPrimaryButtonTitle(), QStringLiteral("Working..."));
+    world.install.setUninstallLMStudioSelected(true);
+    world.install.setUninstallNodeSelected(false);
+    world.install.runSelectedUninstall();
+    ASSERT_TRUE(waitUntil([&world] { return !world.install.isUninstalling(); }));
     settle();
-    const QStringList log = uninstallLines(*state);
+    const QStringList log = uninstallLines(world);
     EXPECT_EQ(log.constFirst(), QStringLiteral("[RUN] Node.js"));
     EXPECT_EQ(log.count(QStringLiteral("[RUN] Node.js")), 1);
-    EXPECT_FALSE(state->install()->uninstallLogs().contains(QStringLiteral("LM Studio")));
-    EXPECT_FALSE(state->install()->uninstallLMStudioSelected()) << "the selection is reset at the end";
+    EXPECT_FALSE(world.install.uninstallLogs().contains(QStringLiteral("LM Studio")));
+    EXPECT_FALSE(world.install.uninstallLMStudioSelected()) << "the selection is reset at the end";
 }
 
 TEST_F(UninstallEngine, NothingIsRemovedUnderAnotherOperation)
 {
     home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");
-    const auto state = makeState();
+    InstallWorld world;
     const QString refusal =
         QStringLiteral("Another install, update or maintenance operation is running; nothing was removed.");
     {
         std::unique_lock<MaintenanceLock> held(OpenClawRuntimeMaintenance::lock());
-        state->install()->setUninstallConfigsSelected(true);
-        ASSERT_TRUE(runToEnd(*state));
+        world.install.setUninstallConfigsSelected(true);
+        ASSERT_TRUE(runToEnd(world));
     }
-    EXPECT_EQ(state->install()->uninstallLogs(), refusal);
-    state->core()->setIsRunning(true);
-    state->install()->setUninstallConfigsSelected(true);
-    ASSERT_TRUE(runToEnd(*state));
-    EXPECT_EQ(state->install()->uninstallLogs(), refusal);
+    EXPECT_EQ(world.install.uninstallLogs(), refusal);
+    world.core().setIsRunning(true);
+    world.install.setUninstallConfigsSelected(true);
+    ASSERT_TRUE(runToEnd(world));
+    EXPECT_EQ(world.install.uninstallLogs(), refusal);
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral(".openclaw/openclaw.json"))));
-    EXPECT_FALSE(state->install()->uninstallConfigsSelected());
+    EXPECT_FALSE(world.install.uninstallConfigsSelected());
 
     // The lock is held for the whole of a run that goes ahead.
-    state->core()->setIsRunning(false);
+    world.core().setIsRunning(false);
     writeScript(bin.path() + QStringLiteral("/npm"), "sleep 0.5\n");
-    state->install()->setUninstallOpenClawSelected(true);
-    state->install()->runSelectedUninstall();
-    ASSERT_TRUE(waitUntil([&state] { return state->install()->uninstallLogs().contains(QStringLiteral("[RUN]")); }));
+    world.install.setUninstallOpenClawSelected(true);
+    world.install.runSelectedUninstall();
+    ASSERT_TRUE(waitUntil([&world] { return world.install.uninstallLogs().contains(QStringLiteral("[RUN]")); }));
     EXPECT_FALSE(OpenClawRuntimeMaintenance::lock().tryLock()) << "held by the run";
-    ASSERT_TRUE(waitUntil([&state] { return !state->install()->isUninstalling(); }));
+    ASSERT_TRUE(waitUntil([&world] { return !world.install.isUninstalling(); }));
     settle();
     ASSERT_TRUE(OpenClawRuntimeMaintenance::lock().tryLock());
     OpenClawRuntimeMaintenance::lock().unlock();
@@ -295,12 +293,12 @@ TEST_F(UninstallEngine, AnUnselectedProfileBlocksEveryOpenClawCommandAndTheRunGo
     GatewayServiceFixture services(home);
     services.installService(QStringLiteral("ai.openclaw.first"));
     services.installService(QStringLiteral("ai.openclaw.second"));
-    const auto state = makeState();
-    state->install()->setUninstallOpenClawSelected(true);
-    state->install()->setUninstallNodeSelected(true);
-    ASSERT_TRUE(runToEnd(*state));
+    InstallWorld world;
+    world.install.setUninstallOpenClawSelected(true);
+    world.install.setUninstallNodeSelected(true);
+    ASSERT_TRUE(runToEnd(world));
 
-    const QStringList log = uninstallLines(*state);
+    const QStringList log = uninstallLines(world);
     const QList<UninstallCatalogue::Entry> entries = UninstallCatalogue::entries({});
     const UninstallCatalogue::Entry &openClaw = entries[UninstallCatalogue::OpenClaw];
     qsizetype at = log.indexOf(QStringLiteral("[RUN] OpenClaw CLI and services"));
@@ -355,9 +353,9 @@ TEST_F(UninstallEngine, EveryItemRemovesExactlyItsPaths)
         expectedSystem.erase(systemPath(path));
     expected[home.filePath(QStringLiteral(".zshrc"))] = "export PATH=/usr/bin:$PATH\nalias ll='ls -l'\n";
 
-    const auto state = makeState();
-    selectAll(*state);
-    ASSERT_TRUE(runToEnd(*state));
+    InstallWorld world;
+    selectAll(world);
+    ASSERT_TRUE(runToEnd(world));
 
     std::map<QString, QByteArray> after = treeBelow(home.path());
     // The copy of .zshrc kept before the edit: named in the log, private, the old bytes.
@@ -369,7 +367,7 @@ TEST_F(UninstallEngine, EveryItemRemovesExactlyItsPaths)
     ASSERT_FALSE(copy.isEmpty());
     EXPECT_EQ(after[copy], zshrc);
     EXPECT_EQ(QFileInfo(copy).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    EXPECT_TRUE(uninstallLines(*state).contains(QStringLiteral("Saved a copy of ") + home.filePath(QStringLiteral(".zshrc"))
+    EXPECT_TRUE(uninstallLines(world).contains(QStringLiteral("Saved a copy of ") + home.filePath(QStringLiteral(".zshrc"))
                                           + QStringLiteral(" as ") + copy));
     after.erase(copy);
     EXPECT_EQ(after, expected);
@@ -377,7 +375,7 @@ TEST_F(UninstallEngine, EveryItemRemovesExactlyItsPaths)
 
     // Every command of every item ran, in catalogue order, the service first.
     QStringList commands;
-    for (const QString &line : uninstallLines(*state)) {
+    for (const QString &line : uninstallLines(world)) {
         if (line.startsWith(QLatin1String("$ ")))
             commands.append(line.mid(2));
     }
@@ -392,11 +390,11 @@ TEST_F(UninstallEngine, EveryItemRemovesExactlyItsPaths)
                                + QStringLiteral(" openclaw"),
                            QStringLiteral("brew uninstall openclaw"), QStringLiteral("brew uninstall node"),
                            QStringLiteral("curl -fsSL https://raw.githubusercontent.com/Homebrew/install/HEAD/uninstall.sh")}));
-    EXPECT_TRUE(uninstallLines(*state).contains(QStringLiteral("Homebrew uninstalled")));
-    EXPECT_EQ(uninstallLines(*state).constLast(), QStringLiteral("✅ Uninstall finished"))
-        << state->install()->uninstallLogs().toStdString();
-    EXPECT_EQ(inventory(*state), (std::array<bool, 6>{}));
-    EXPECT_TRUE(state->install()->selectedUninstallItems().isEmpty());
+    EXPECT_TRUE(uninstallLines(world).contains(QStringLiteral("Homebrew uninstalled")));
+    EXPECT_EQ(uninstallLines(world).constLast(), QStringLiteral("✅ Uninstall finished"))
+        << world.install.uninstallLogs().toStdString();
+    EXPECT_EQ(inventory(world), (std::array<bool, 6>{}));
+    EXPECT_TRUE(world.install.selectedUninstallItems().isEmpty());
 }
 
 TEST_F(UninstallEngine, OnLinuxLMStudioIsItsAppImagesEntriesAndToolNeverTheModelsOrChats)
@@ -451,11 +449,11 @@ TEST_F(UninstallEngine, OnLinuxLMStudioIsItsAppImagesEntriesAndToolNeverTheModel
     std::map<QString, QByteArray> expectedSystem = treeBelow(system.path());
     expectedSystem.erase(systemPath(QStringLiteral("opt/LM-Studio-0.3.28-x64.AppImage")));
 
-    const auto state = makeState();
-    state->install()->refreshUninstallInventory();
+    InstallWorld world;
+    world.install.refreshUninstallInventory();
     settle();
-    ASSERT_TRUE(state->install()->hasLMStudioInstalled());
-    state->install()->setUninstallLMStudioSelected(true);
+    ASSERT_TRUE(world.install.hasLMStudioInstalled());
+    world.install.setUninstallLMStudioSelected(true);
 
     // The confirmation names every path the run removes, and nothing else.
     struct Recorder : InstallController::UninstallConfirmation
@@ -468,12 +466,12 @@ TEST_F(UninstallEngine, OnLinuxLMStudioIsItsAppImagesEntriesAndToolNeverTheModel
         }
     };
     auto recorder = std::make_shared<Recorder>();
-    state->install()->uninstallConfirmation = recorder;
+    world.install.uninstallConfirmation = recorder;
     // The versions read again at the end would call the fakes; what they record is the removals.
-    state->install()->installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
-    state->install()->confirmSelectedUninstall(state->install()->selectedUninstallItems(), [&state](bool confirmed) {
+    world.install.installedVersionsProbe = [] { return InstallController::InstalledVersions{}; };
+    world.install.confirmSelectedUninstall(world.install.selectedUninstallItems(), [&world](bool confirmed) {
         if (confirmed)
-            state->install()->runSelectedUninstall();
+            world.install.runSelectedUninstall();
     });
     const QStringList listed = {appImage,
                                 home.filePath(removedBelowHome[1]),
@@ -485,21 +483,21 @@ TEST_F(UninstallEngine, OnLinuxLMStudioIsItsAppImagesEntriesAndToolNeverTheModel
                                               "- LM Studio app: LM Studio application and LM Studio runtime cache\n    ")
                                    + listed.join(QStringLiteral("\n    "))
                                    + QStringLiteral("\n\nType UNINSTALL to enable the final button."));
-    ASSERT_TRUE(state->install()->isUninstalling());
-    ASSERT_TRUE(waitUntil([&state] { return !state->install()->isUninstalling(); }));
+    ASSERT_TRUE(world.install.isUninstalling());
+    ASSERT_TRUE(waitUntil([&world] { return !world.install.isUninstalling(); }));
     settle();
 
     EXPECT_EQ(treeBelow(home.path()), expected);
     EXPECT_EQ(treeBelow(system.path()), expectedSystem);
-    const QStringList log = uninstallLines(*state);
+    const QStringList log = uninstallLines(world);
     EXPECT_TRUE(log.contains(QStringLiteral("$ rm -f \"") + appImage + QLatin1Char('"')))
-        << state->install()->uninstallLogs().toStdString();
+        << world.install.uninstallLogs().toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("$ rm -rf \"$HOME/.lmstudio/bin\"")));
     EXPECT_TRUE(toolCalls().isEmpty()) << "no Homebrew away from macOS";
     EXPECT_EQ(log.constLast(), QStringLiteral("✅ Uninstall finished"))
-        << state->install()->uninstallLogs().toStdString();
-    EXPECT_FALSE(state->install()->hasLMStudioInstalled());
-    EXPECT_TRUE(state->install()->hasLocalModelsInstalled());
+        << world.install.uninstallLogs().toStdString();
+    EXPECT_FALSE(world.install.hasLMStudioInstalled());
+    EXPECT_TRUE(world.install.hasLocalModelsInstalled());
 }
 
 TEST_F(UninstallEngine, ALinkedZshrcStaysALinkAndNeverStopsParsing)
@@ -533,10 +531,10 @@ TEST_F(UninstallEngine, ALinkedZshrcStaysALinkAndNeverStopsParsing)
                                                       | QFile::WriteUser | QFile::ReadGroup));
         ASSERT_TRUE(QFile::link(QStringLiteral("dotfiles/zshrc"), quirky.filePath(QStringLiteral(".zshrc"))));
 
-        const auto state = makeState();
-        state->install()->setUninstallConfigsSelected(true);
-        ASSERT_TRUE(runToEnd(*state));
-        const QStringList log = uninstallLines(*state);
+        InstallWorld world;
+        world.install.setUninstallConfigsSelected(true);
+        ASSERT_TRUE(runToEnd(world));
+        const QStringList log = uninstallLines(world);
 
         EXPECT_EQ(QFileInfo(quirky.filePath(QStringLiteral(".zshrc"))).symLinkTarget(), target);
         QFile file(target);
@@ -550,7 +548,7 @@ TEST_F(UninstallEngine, ALinkedZshrcStaysALinkAndNeverStopsParsing)
         const QString warning = QStringLiteral("[WARN] ") + quirky.filePath(QStringLiteral(".zshrc"))
             + QStringLiteral(" no longer parsed once its OpenClaw and nvm lines were removed, so it was put back from ")
             + copy + QStringLiteral("; remove those lines by hand.");
-        EXPECT_EQ(log.contains(warning), row.putBack) << state->install()->uninstallLogs().toStdString();
+        EXPECT_EQ(log.contains(warning), row.putBack) << world.install.uninstallLogs().toStdString();
         EXPECT_EQ(log.constLast(), row.putBack ? QStringLiteral("Uninstall finished with 1 warning(s)")
                                                : QStringLiteral("✅ Uninstall finished"));
     }
@@ -570,15 +568,15 @@ TEST_F(UninstallEngine, TheStateStaysWhileTheGatewayStillRuns)
                 "echo 'gui/0/ai.openclaw.gateway = {'\necho '\tstate = running'\necho '\tpid = "
                     + QByteArray::number(gateway->pid()) + "'\necho '}'\n");
 
-    const auto state = makeState();
-    state->install()->setUninstallOpenClawSelected(true);
-    ASSERT_TRUE(runToEnd(*state));
-    QStringList log = uninstallLines(*state);
+    InstallWorld world;
+    world.install.setUninstallOpenClawSelected(true);
+    ASSERT_TRUE(runToEnd(world));
+    QStringList log = uninstallLines(world);
     const QString warning = QStringLiteral("[WARN] The OpenClaw gateway (PID %1) is still running, so its state was left "
                                            "in place (~/.openclaw, ~/.openclaw-gateway, ~/.cache/openclaw). Stop the "
                                            "gateway, then uninstall again.")
                                 .arg(gateway->pid());
-    EXPECT_TRUE(log.contains(warning)) << state->install()->uninstallLogs().toStdString();
+    EXPECT_TRUE(log.contains(warning)) << world.install.uninstallLogs().toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("$ ") + UninstallCatalogue::openClawStateRemovalCommand()));
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral(".openclaw/openclaw.json"))));
     EXPECT_NE(log.constLast(), QStringLiteral("✅ Uninstall finished"));
@@ -586,11 +584,11 @@ TEST_F(UninstallEngine, TheStateStaysWhileTheGatewayStillRuns)
     // Once it has ended, the same record no longer holds the state back.
     gateway->stopGroup();
     gateway.reset();
-    state->install()->setUninstallOpenClawSelected(true);
-    ASSERT_TRUE(runToEnd(*state));
-    log = uninstallLines(*state);
+    world.install.setUninstallOpenClawSelected(true);
+    ASSERT_TRUE(runToEnd(world));
+    log = uninstallLines(world);
     EXPECT_TRUE(log.contains(QStringLiteral("$ ") + UninstallCatalogue::openClawStateRemovalCommand()))
-        << state->install()->uninstallLogs().toStdString();
+        << world.install.uninstallLogs().toStdString();
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".openclaw/openclaw.json"))));
 }
 
@@ -612,13 +610,13 @@ TEST_F(UninstallEngine, ASelectedStateFolderElsewhereIsReportedNotRemoved)
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
         config.close();
 
-        const auto state = makeState();
-        state->install()->setUninstallConfigsSelected(true);
-        ASSERT_TRUE(runToEnd(*state));
-        const QStringList log = uninstallLines(*state);
+        InstallWorld world;
+        world.install.setUninstallConfigsSelected(true);
+        ASSERT_TRUE(runToEnd(world));
+        const QStringList log = uninstallLines(world);
         EXPECT_TRUE(log.contains(QStringLiteral("[WARN] The selected OpenClaw state folder ") + folders[row]
                                  + QStringLiteral(" was left in place; remove it yourself if you no longer need it.")))
-            << state->install()->uninstallLogs().toStdString();
+            << world.install.uninstallLogs().toStdString();
         EXPECT_TRUE(QFileInfo::exists(folders[row] + QStringLiteral("/openclaw.json")));
         EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".openclaw"))));
         EXPECT_EQ(log.constLast(), QStringLiteral("Uninstall finished with 1 warning(s)"));
@@ -633,11 +631,11 @@ TEST_F(UninstallEngine, WhatStaysIsReportedAndLinuxHasNoHomebrew)
     // that Quillmere installed goes.
     writeScript(systemPath(QStringLiteral("usr/local/bin/node")), "exit 0\n");
     home.write(QStringLiteral(".local/share/Quillmere/Node/bin/node"), "#!/bin/sh\n");
-    const auto state = makeState();
-    state->install()->setUninstallHomebrewSelected(true);
-    state->install()->setUninstallNodeSelected(true);
-    ASSERT_TRUE(runToEnd(*state));
-    const QStringList log = uninstallLines(*state);
+    InstallWorld world;
+    world.install.setUninstallHomebrewSelected(true);
+    world.install.setUninstallNodeSelected(true);
+    ASSERT_TRUE(runToEnd(world));
+    const QStringList log = uninstallLines(world);
     const qsizetype homebrew = log.indexOf(QStringLiteral("[RUN] Homebrew"));
     ASSERT_GE(homebrew, 0);
     EXPECT_EQ(log.mid(homebrew, 3), (QStringList{QStringLiteral("[RUN] Homebrew"),
@@ -648,7 +646,7 @@ TEST_F(UninstallEngine, WhatStaysIsReportedAndLinuxHasNoHomebrew)
               (QStringList{QStringLiteral("[DONE] Homebrew"), QStringLiteral("[WARN] Node.js is still installed"),
                            QStringLiteral("[WARN] Homebrew is still installed"),
                            QStringLiteral("Uninstall finished with 3 warning(s)")}));
-    EXPECT_TRUE(state->install()->hasNodeInstalled());
+    EXPECT_TRUE(world.install.hasNodeInstalled());
     EXPECT_TRUE(QFileInfo::exists(systemPath(QStringLiteral("usr/local/bin/node"))));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".local/share/Quillmere/Node"))));
 }
@@ -661,26 +659,26 @@ TEST_F(UninstallEngine, OnLinuxTheEmptyNpmUserFoldersGoAndTheVersionIsReadAgain)
     const QString prefix = home.filePath(QStringLiteral(".npm-global"));
     ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/lib/node_modules")));
     ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
-    const auto state = makeState();
+    InstallWorld world;
     int versionReads = 0;
-    state->install()->installedVersionsProbe = [&versionReads] {
+    world.install.installedVersionsProbe = [&versionReads] {
         ++versionReads;
         InstallController::InstalledVersions versions;
         versions.openclaw.installed = QStringLiteral("Not installed");
         return versions;
     };
-    state->core()->setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
-    state->install()->setUninstallOpenClawSelected(true);
-    ASSERT_TRUE(runToEnd(*state));
-    EXPECT_FALSE(QFileInfo::exists(prefix)) << state->install()->uninstallLogs().toStdString();
-    ASSERT_TRUE(waitUntil([&state] { return state->core()->openclawInstalledVersion() == QStringLiteral("Not installed"); }));
+    world.core().setOpenclawInstalledVersion(QStringLiteral("2026.9.6"));
+    world.install.setUninstallOpenClawSelected(true);
+    ASSERT_TRUE(runToEnd(world));
+    EXPECT_FALSE(QFileInfo::exists(prefix)) << world.install.uninstallLogs().toStdString();
+    ASSERT_TRUE(waitUntil([&world] { return world.core().openclawInstalledVersion() == QStringLiteral("Not installed"); }));
     EXPECT_EQ(versionReads, 1);
 
     // A folder that still holds something of the user's stays, with what it holds.
     ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/lib/node_modules")));
     home.write(QStringLiteral(".npm-global/bin/other-tool"), "#!/bin/sh\n");
-    state->install()->setUninstallOpenClawSelected(true);
-    ASSERT_TRUE(runToEnd(*state));
+    world.install.setUninstallOpenClawSelected(true);
+    ASSERT_TRUE(runToEnd(world));
     EXPECT_FALSE(QFileInfo::exists(prefix + QStringLiteral("/lib")));
     EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/bin/other-tool")));
 }
