@@ -51,18 +51,18 @@ protected:
         QFile file(home.filePath(QStringLiteral(".openclaw/openclaw.json")));
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     }
-    bool runToEnd(InstallerViewModel &state)
+    bool runToEnd(InstallController &install)
     {
-        state.install()->runOpenClawGuidedSetup();
-        EXPECT_TRUE(state.core()->isRunning());
-        const bool ended = waitUntil([&state] { return !state.core()->isRunning(); }, 120000);
+        install.runOpenClawGuidedSetup();
+        EXPECT_TRUE(install.core()->isRunning());
+        const bool ended = waitUntil([&install] { return !install.core()->isRunning(); }, 120000);
         settle();
         return ended;
     }
-    QStringList summaryTitles(const InstallerViewModel &state) const
+    QStringList summaryTitles(InstallWorld &world) const
     {
         QStringList titles;
-        for (const QString &line : state.core()->logs().split(QLatin1Char('\n'))) {
+        for (const QString &line : world.core().logs().split(QLatin1Char('\n'))) {
             if (line.startsWith(QLatin1Char('[')))
                 titles.append(line);
         }
@@ -75,15 +75,35 @@ protected:
         return configuration().value(QLatin1String("gateway")).toObject().value(QLatin1String("auth")).toObject()
             .value(QLatin1String("token")).toString();
     }
-    // A cloud setup as the options screen leaves it, with no gateway token known to the state.
-    std::unique_ptr<InstallerViewModel> cloudState()
+    // A cloud setup as the options screen leaves it, with no gateway token known to the model choice.
+    static void chooseCloud(ModelsController &models)
     {
-        auto state = makeState();
-        state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-        state->models()->setSelectedProvider(InstallerViewModel::AIProvider::OpenRouter);
-        state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-        state->models()->setOpenRouterApiKey(providerKey);
-        return state;
+        models.setInferenceMode(ModelsController::InferenceMode::Cloud);
+        models.setSelectedProvider(ModelsController::AIProvider::OpenRouter);
+        models.setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+        models.setOpenRouterApiKey(providerKey);
+    }
+    // The root reads back the token a run wrote into the configuration: the tests of that token
+    // build the root.
+    std::unique_ptr<InstallerViewModel> cloudRoot()
+    {
+        auto root = makeState();
+        chooseCloud(*root->models());
+        return root;
+    }
+    // The install controller alone on its neighbours, whose run asks for the token to be read back
+    // and here reads nothing.
+    static std::unique_ptr<InstallWorld> makeWorld()
+    {
+        InstallController::Dependencies table;
+        table.loadTokenFromConfig = [] {};
+        return std::make_unique<InstallWorld>(std::move(table));
+    }
+    std::unique_ptr<InstallWorld> cloudWorld()
+    {
+        auto world = makeWorld();
+        chooseCloud(world->models());
+        return world;
     }
     // Every command line the run started: the tools' own records and the fake node's.
     QString everyCommandLine()
@@ -99,19 +119,19 @@ protected:
 
 TEST_F(GuidedSetupFakes, AFreshInstallGetsARandomGatewayTokenThatIsNeverShown)
 {
-    const auto state = cloudState();
-    ASSERT_TRUE(state->models()->gatewayToken().isEmpty());
-    ASSERT_TRUE(runToEnd(*state));
+    const auto root = cloudRoot();
+    ASSERT_TRUE(root->models()->gatewayToken().isEmpty());
+    ASSERT_TRUE(runToEnd(*root->install()));
 
-    ASSERT_TRUE(state->core()->logs().contains(QStringLiteral("[OK] Step 2b - Write gateway config"))) << state->core()->logs().toStdString();
+    ASSERT_TRUE(root->core()->logs().contains(QStringLiteral("[OK] Step 2b - Write gateway config"))) << root->core()->logs().toStdString();
     const QString token = configuredToken();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(token).hasMatch()) << "32 random bytes in hex";
     EXPECT_EQ(configuration().value(QLatin1String("gateway")).toObject().value(QLatin1String("auth")).toObject()
                   .value(QLatin1String("mode")).toString(),
               QStringLiteral("token"));
     EXPECT_TRUE(HealthCheck::tokenConfigured(configPath())) << "the health check finds token auth";
-    EXPECT_EQ(state->models()->gatewayToken(), token) << "the state holds the token the gateway checks";
-    EXPECT_FALSE(state->core()->logs().contains(token)) << "never logged";
+    EXPECT_EQ(root->models()->gatewayToken(), token) << "the state holds the token the gateway checks";
+    EXPECT_FALSE(root->core()->logs().contains(token)) << "never logged";
     EXPECT_FALSE(everyCommandLine().contains(token)) << "never in a command line";
     EXPECT_EQ(QFile(configPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }
@@ -124,39 +144,39 @@ TEST_F(GuidedSetupFakes, AnExistingGatewayTokenIsKeptExactly)
     ASSERT_NO_FATAL_FAILURE(home.write(QStringLiteral(".openclaw/openclaw.json"),
                                        QJsonDocument(QJsonObject{{QStringLiteral("gateway"), QJsonObject{{QStringLiteral("auth"), auth}}}})
                                            .toJson()));
-    const auto state = cloudState();
-    ASSERT_TRUE(runToEnd(*state));
+    const auto root = cloudRoot();
+    ASSERT_TRUE(runToEnd(*root->install()));
 
-    ASSERT_TRUE(state->core()->logs().contains(QStringLiteral("[OK] Step 2b - Write gateway config"))) << state->core()->logs().toStdString();
+    ASSERT_TRUE(root->core()->logs().contains(QStringLiteral("[OK] Step 2b - Write gateway config"))) << root->core()->logs().toStdString();
     EXPECT_EQ(configuredToken().toUtf8(), mine.toUtf8());
-    EXPECT_EQ(state->models()->gatewayToken(), mine);
+    EXPECT_EQ(root->models()->gatewayToken(), mine);
     EXPECT_EQ(configuration().value(QLatin1String("gateway")).toObject().value(QLatin1String("port")).toInt(), 18789)
         << "what was missing is still filled in";
 }
 
 TEST_F(GuidedSetupFakes, AFreshCloudRunReachesItsSummaryWithoutShowingTheKey)
 {
-    const auto state = makeState();
-    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
-    state->models()->setSelectedProvider(InstallerViewModel::AIProvider::OpenRouter);
-    state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    state->models()->setOpenRouterApiKey(QStringLiteral("  ") + providerKey + QStringLiteral("\n"));
-    state->models()->setGatewayToken(QStringLiteral("a-gateway-token"));
-    ASSERT_TRUE(runToEnd(*state));
+    const auto world = makeWorld();
+    world->models().setInferenceMode(ModelsController::InferenceMode::Cloud);
+    world->models().setSelectedProvider(ModelsController::AIProvider::OpenRouter);
+    world->models().setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    world->models().setOpenRouterApiKey(QStringLiteral("  ") + providerKey + QStringLiteral("\n"));
+    world->models().setGatewayToken(QStringLiteral("a-gateway-token"));
+    ASSERT_TRUE(runToEnd(world->install));
 
-    const QStringList titles = summaryTitles(*state);
-    ASSERT_GE(titles.size(), 10) << state->core()->logs().toStdString();
+    const QStringList titles = summaryTitles(*world);
+    ASSERT_GE(titles.size(), 10) << world->core().logs().toStdString();
     EXPECT_EQ(titles.mid(0, 9),
               (QStringList{QStringLiteral("[SKIP] Preflight - Xcode CLI Tools"), QStringLiteral("[SKIP] Preflight - Homebrew"),
                            QStringLiteral("[SKIP] Preflight - Brew Doctor"), QStringLiteral("[SKIP] Step 1 - Node"),
                            QStringLiteral("[OK] Step 2 - OpenClaw CLI"), QStringLiteral("[OK] Step 2b - Write gateway config"),
                            QStringLiteral("[OK] Step 2c - Write model config"), QStringLiteral("[OK] Step 2d - Write API key"),
                            QStringLiteral("[SKIP] Step 2f - Create default agent")}))
-        << state->core()->logs().toStdString();
+        << world->core().logs().toStdString();
     // The model writer named the chat agent; a fake on the path is no npm installation to repair.
-    EXPECT_TRUE(state->core()->logs().contains(QStringLiteral("  Using existing agent 'main'")));
+    EXPECT_TRUE(world->core().logs().contains(QStringLiteral("  Using existing agent 'main'")));
     EXPECT_EQ(titles.constLast(), QStringLiteral("[FAIL] Step 3 - Repair, restart, and verify gateway"));
-    EXPECT_FALSE(state->core()->logs().contains(providerKey)) << "the key never reaches the log";
+    EXPECT_FALSE(world->core().logs().contains(providerKey)) << "the key never reaches the log";
     EXPECT_FALSE(toolCalls().join(QLatin1Char('\n')).contains(providerKey)) << "nor a command line";
     QFile received(home.filePath(QStringLiteral("received-key")));
     ASSERT_TRUE(received.open(QIODevice::ReadOnly));
@@ -165,13 +185,13 @@ TEST_F(GuidedSetupFakes, AFreshCloudRunReachesItsSummaryWithoutShowingTheKey)
     const QJsonObject gateway = configuration().value(QLatin1String("gateway")).toObject();
     EXPECT_EQ(gateway.value(QLatin1String("auth")).toObject().value(QLatin1String("token")).toString(),
               QStringLiteral("a-gateway-token"));
-    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("SKIP"));
-    EXPECT_EQ(state->install()->statusOpenClaw(), QStringLiteral("OK"));
-    EXPECT_EQ(state->install()->statusConfig(), QStringLiteral("OK"));
-    EXPECT_EQ(state->install()->statusService(), state->install()->statusOpenClawCheck());
-    EXPECT_TRUE(state->models()->hasExistingOpenClawSetup());
-    EXPECT_EQ(state->install()->statusOpenClawCheck(), QStringLiteral("FAIL"));
-    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Install);
+    EXPECT_EQ(world->install.statusNode(), QStringLiteral("SKIP"));
+    EXPECT_EQ(world->install.statusOpenClaw(), QStringLiteral("OK"));
+    EXPECT_EQ(world->install.statusConfig(), QStringLiteral("OK"));
+    EXPECT_EQ(world->install.statusService(), world->install.statusOpenClawCheck());
+    EXPECT_TRUE(world->models().hasExistingOpenClawSetup());
+    EXPECT_EQ(world->install.statusOpenClawCheck(), QStringLiteral("FAIL"));
+    EXPECT_EQ(world->core().screen(), Navigation::Screen::Install);
 }
 
 TEST_F(GuidedSetupFakes, WithoutASupportedNodeTheRunNeedsTheHomebrewItInstalls)
@@ -181,35 +201,35 @@ TEST_F(GuidedSetupFakes, WithoutASupportedNodeTheRunNeedsTheHomebrewItInstalls)
     FakeTool &brew = aside.tool(QStringLiteral("brew"));
     brew.reply({});
     FakeTool &curl = tool(QStringLiteral("curl"));
-    const auto state = makeState();
-    state->models()->setOpenRouterApiKey(providerKey);
-    state->core()->setScreen(InstallerViewModel::Screen::Options);
+    const auto world = makeWorld();
+    world->models().setOpenRouterApiKey(providerKey);
+    world->core().setScreen(Navigation::Screen::Options);
 
     // The script fetched nothing: `bash -c ""` succeeds, yet no brew is there, so the
     // administrator install is tried, and the run stops at the preflight.
     curl.reply({});
-    ASSERT_TRUE(runToEnd(*state));
-    EXPECT_EQ(state->core()->logs().split(QLatin1Char('\n')),
+    ASSERT_TRUE(runToEnd(world->install));
+    EXPECT_EQ(world->core().logs().split(QLatin1Char('\n')),
               (QStringList{QStringLiteral("[SKIP] Preflight - Xcode CLI Tools"), QStringLiteral("  Xcode CLI Tools already installed"),
                            QStringLiteral("[FAIL] Preflight - Homebrew"),
                            QStringLiteral("  Homebrew install failed (admin required)."), QStringLiteral("User canceled."),
                            QStringLiteral("Setup blocked: Homebrew is required before installing Node and OpenClaw.")}));
-    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("FAIL"));
-    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Options);
+    EXPECT_EQ(world->install.statusNode(), QStringLiteral("FAIL"));
+    EXPECT_EQ(world->core().screen(), Navigation::Screen::Options);
 
     // A script that leaves brew where Homebrew puts it.
     curl.reply({.output = linkingScript(brew, QStringLiteral("brew"),
                                         {systemPath(QStringLiteral("opt/homebrew/bin")), bin.path()})});
-    state->core()->setLogs(QString());
-    ASSERT_TRUE(runToEnd(*state));
-    const QStringList lines = state->core()->logs().split(QLatin1Char('\n'));
+    world->core().setLogs(QString());
+    ASSERT_TRUE(runToEnd(world->install));
+    const QStringList lines = world->core().logs().split(QLatin1Char('\n'));
     EXPECT_EQ(lines.mid(0, 6), (QStringList{QStringLiteral("[SKIP] Preflight - Xcode CLI Tools"),
                                             QStringLiteral("  Xcode CLI Tools already installed"),
                                             QStringLiteral("[OK] Preflight - Homebrew"), QStringLiteral("  Homebrew installed"),
                                             QStringLiteral("[OK] Preflight - Brew Doctor"), QStringLiteral("  brew doctor OK")}))
-        << state->core()->logs().toStdString();
+        << world->core().logs().toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("[FAIL] Step 1 - Node"))) << "Homebrew left Node as it was";
-    EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
+    EXPECT_EQ(world->install.statusHomebrew(), QStringLiteral("PENDING")) << "the run leaves Homebrew's status alone";
     EXPECT_EQ(brew.calls().value(0).arguments, QStringList{QStringLiteral("shellenv")}) << "put on the shell path first";
 }
 
@@ -223,17 +243,17 @@ TEST_F(GuidedSetupFakes, ALocalRunProvesLMStudioBeforeConfiguringIt)
     lmStudio.answerModels({200, "{\"object\":\"list\",\"data\":[{\"id\":\"google/gemma-4-e2b\",\"object\":\"model\"}]}"});
     lmStudio.showLoaded(QStringLiteral("google/gemma-4-e2b"), QStringLiteral("32768"));
 
-    const auto state = makeState();
-    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
-    state->models()->setSelectedProvider(InstallerViewModel::AIProvider::Custom);
-    state->localModels()->setSelectedModel(QStringLiteral("Gemma 4 E2B Q4_K_M"));
-    ASSERT_TRUE(runToEnd(*state));
+    const auto world = makeWorld();
+    world->models().setInferenceMode(ModelsController::InferenceMode::Local);
+    world->models().setSelectedProvider(ModelsController::AIProvider::Custom);
+    world->localModels().setSelectedModel(QStringLiteral("Gemma 4 E2B Q4_K_M"));
+    ASSERT_TRUE(runToEnd(world->install));
 
-    const QStringList lines = state->core()->logs().split(QLatin1Char('\n'));
-    EXPECT_EQ(lines.value(0), QStringLiteral("[SKIP] LM Studio")) << state->core()->logs().toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("[OK] LM Studio provider readiness"))) << state->core()->logs().toStdString();
-    EXPECT_EQ(state->install()->statusLMStudio(), QStringLiteral("SKIP"));
-    EXPECT_EQ(state->install()->statusModel(), QStringLiteral("OK"));
+    const QStringList lines = world->core().logs().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), QStringLiteral("[SKIP] LM Studio")) << world->core().logs().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[OK] LM Studio provider readiness"))) << world->core().logs().toStdString();
+    EXPECT_EQ(world->install.statusLMStudio(), QStringLiteral("SKIP"));
+    EXPECT_EQ(world->install.statusModel(), QStringLiteral("OK"));
     EXPECT_TRUE(lines.contains(QStringLiteral("[OK] Step 2c - Write model config")));
     EXPECT_TRUE(lines.contains(QStringLiteral("[OK] Step 2d - Write API key"))) << "LM Studio's placeholder key";
     QFile received(home.filePath(QStringLiteral("received-key")));
@@ -271,12 +291,12 @@ protected:
 
 TEST_F(LinuxGuidedSetupFakes, ANewHomeWithoutNodeGetsTheUsersNodeAndReachesTheSummary)
 {
-    const auto state = cloudState();
-    ASSERT_TRUE(runToEnd(*state));
+    const auto world = cloudWorld();
+    ASSERT_TRUE(runToEnd(world->install));
 
-    const QString logs = state->core()->logs();
+    const QString logs = world->core().logs();
     const QString nodeFolder = platform::Paths::nodeFolder(platform::Paths::home());
-    const QStringList titles = summaryTitles(*state);
+    const QStringList titles = summaryTitles(*world);
     ASSERT_GE(titles.size(), 2) << logs.toStdString();
     EXPECT_EQ(titles.mid(0, 2), (QStringList{QStringLiteral("[OK] Step 1 - Node"), QStringLiteral("[OK] Step 2 - OpenClaw CLI")}))
         << logs.toStdString();
@@ -286,9 +306,9 @@ TEST_F(LinuxGuidedSetupFakes, ANewHomeWithoutNodeGetsTheUsersNodeAndReachesTheSu
         EXPECT_FALSE(logs.contains(QLatin1String(word))) << word;
     EXPECT_TRUE(QFileInfo(nodeFolder + QStringLiteral("/bin/node")).isExecutable());
     EXPECT_TRUE(QFileInfo::exists(platform::Paths::npmUserPrefix(platform::Paths::home()) + QStringLiteral("/bin/openclaw")));
-    EXPECT_EQ(state->install()->statusNode(), QStringLiteral("OK"));
-    EXPECT_EQ(state->install()->statusOpenClaw(), QStringLiteral("OK"));
-    EXPECT_EQ(state->install()->statusHomebrew(), QStringLiteral("PENDING"));
+    EXPECT_EQ(world->install.statusNode(), QStringLiteral("OK"));
+    EXPECT_EQ(world->install.statusOpenClaw(), QStringLiteral("OK"));
+    EXPECT_EQ(world->install.statusHomebrew(), QStringLiteral("PENDING"));
     EXPECT_EQ(toolCalls().value(0).section(QLatin1Char(' '), 0, 3), QStringLiteral("npm install -g --prefix"))
         << "Node is the first thing npm installs";
 }
