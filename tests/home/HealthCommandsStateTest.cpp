@@ -33,9 +33,9 @@ RuntimeSnapshot snapshotWith(RuntimeHealth health, QList<RuntimeIssue> issues)
     return snapshot;
 }
 
-// Home on its neighbours, which records the version checks it asks for, and the chat beside it.
-// The chat's help reaches the health check through a hook the root fills: the one test of it
-// builds the root.
+// Home built alone on its neighbours, whose world counts the version checks Home asks for. The
+// chat's help reaches the health check through a hook the root fills: the one test of it builds
+// the root.
 class HealthCommands : public StateObjectFixture
 {
 protected:

@@ -1,7 +1,9 @@
-// The OpenAI sign-in assistant's looks and buttons on a state object: "Check connection" without a
+// The OpenAI sign-in assistant's looks and buttons on the model choice: "Check connection" without a
 // sign-in keeps the sheet and says so, with one it closes it; the option row opens the sheet only
 // without a sign-in; "Start OAuth Login" keeps the sheet open.
-#include "shell/StateObjectFixture.h"
+#include "modelchoice/ModelChoiceNeighbours.h"
+#include "modelchoice/ModelChoiceWorld.h"
+#include "support/ControllerFixture.h"
 
 #include "modelchoice/views/OAuthAssistantModel.h"
 
@@ -11,30 +13,33 @@ namespace {
 const char *signedInConfiguration = R"({"agents": {"list": [{"id": "main", "default": true}]},
     "auth": {"profiles": {"openai-codex:default": {"type": "oauth", "provider": "openai-codex"}}}})";
 
-class OAuthAssistantTest : public StateObjectFixture
+// The model choice alone: a switch's control centre refresh is recorded and answers at once.
+class OAuthAssistantTest : public ControllerFixture
 {
 protected:
     void SetUp() override
     {
-        state = makeState();
-        state->models()->setInferenceMode(InstallerViewModel::InferenceMode::OAuth);
-        assistant.setState(state->models());
+        models().setInferenceMode(ModelsController::InferenceMode::OAuth);
+        assistant.setState(&models());
     }
 
-    std::unique_ptr<InstallerViewModel> state;
+    ModelsController &models() { return world.models; }
+
+    ModelChoiceNeighbours neighbours;
+    ModelChoiceWorld world{neighbours.table()};
     OAuthAssistantModel assistant;
 };
 
 TEST_F(OAuthAssistantTest, CheckingWithoutASignInKeepsTheSheetAndSaysSo)
 {
     home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"agents": {"list": [{"id": "main", "default": true}]}})");
-    state->models()->setShowOAuthSetupAssistant(true);
-    state->models()->setOauthSetupStatus(QStringLiteral("Not connected"));
+    models().setShowOAuthSetupAssistant(true);
+    models().setOauthSetupStatus(QStringLiteral("Not connected"));
     assistant.checkConnection();
-    ASSERT_TRUE(waitUntil([this] { return state->models()->oauthSetupStatus() == QLatin1String("OAuth login required"); }));
+    ASSERT_TRUE(waitUntil([this] { return models().oauthSetupStatus() == QLatin1String("OAuth login required"); }));
     settle();
-    EXPECT_TRUE(state->models()->showOAuthSetupAssistant());
-    EXPECT_FALSE(state->models()->modeSwitchInProgress());
+    EXPECT_TRUE(models().showOAuthSetupAssistant());
+    EXPECT_FALSE(models().modeSwitchInProgress());
     EXPECT_EQ(assistant.sheetTitle(), QStringLiteral("Connect OAuth LLM"));
     EXPECT_EQ(assistant.sheetIcon(), QStringLiteral("person.badge.key.fill"));
     EXPECT_EQ(assistant.primaryLabel(), QStringLiteral("Start OAuth Login"));
@@ -43,14 +48,14 @@ TEST_F(OAuthAssistantTest, CheckingWithoutASignInKeepsTheSheetAndSaysSo)
 TEST_F(OAuthAssistantTest, CheckingWithASignInClosesTheSheetAndSwitches)
 {
     home.write(QStringLiteral(".openclaw/openclaw.json"), signedInConfiguration);
-    state->models()->setShowOAuthSetupAssistant(true);
+    models().setShowOAuthSetupAssistant(true);
     bool switched = false;
-    QObject::connect(state->models(), &ModelsController::modeSwitchInProgressChanged, [&switched, this] {
-        switched = switched || state->models()->modeSwitchInProgress();
+    QObject::connect(&models(), &ModelsController::modeSwitchInProgressChanged, [&switched, this] {
+        switched = switched || models().modeSwitchInProgress();
     });
     assistant.checkConnection();
-    ASSERT_TRUE(waitUntil([this] { return !state->models()->showOAuthSetupAssistant(); }));
-    EXPECT_TRUE(state->models()->cloudProviderAuthConfigured());
+    ASSERT_TRUE(waitUntil([this] { return !models().showOAuthSetupAssistant(); }));
+    EXPECT_TRUE(models().cloudProviderAuthConfigured());
     EXPECT_TRUE(switched);
     EXPECT_EQ(assistant.sheetTitle(), QStringLiteral("OAuth LLM is connected"));
     EXPECT_EQ(assistant.sheetIcon(), QStringLiteral("checkmark.seal.fill"));
@@ -58,9 +63,9 @@ TEST_F(OAuthAssistantTest, CheckingWithASignInClosesTheSheetAndSwitches)
     settle();
 
     // "Done" only closes.
-    state->models()->setShowOAuthSetupAssistant(true);
+    models().setShowOAuthSetupAssistant(true);
     assistant.primaryAction();
-    EXPECT_FALSE(state->models()->showOAuthSetupAssistant());
+    EXPECT_FALSE(models().showOAuthSetupAssistant());
 }
 
 TEST_F(OAuthAssistantTest, TheOptionRowOpensTheSheetOnlyWithoutASignIn)
@@ -71,12 +76,12 @@ TEST_F(OAuthAssistantTest, TheOptionRowOpensTheSheetOnlyWithoutASignIn)
     const QString id = option.value(QStringLiteral("id")).toString();
 
     for (const bool signedIn : {true, false}) {
-        state->models()->setCloudProviderAuthConfigured(signedIn);
-        state->models()->setShowOAuthSetupAssistant(false);
-        state->models()->setSelectedOAuthProvider({});
+        models().setCloudProviderAuthConfigured(signedIn);
+        models().setShowOAuthSetupAssistant(false);
+        models().setSelectedOAuthProvider({});
         assistant.chooseOption(id);
-        EXPECT_EQ(state->models()->selectedOAuthProvider(), id);
-        EXPECT_EQ(state->models()->showOAuthSetupAssistant(), !signedIn);
+        EXPECT_EQ(models().selectedOAuthProvider(), id);
+        EXPECT_EQ(models().showOAuthSetupAssistant(), !signedIn);
         EXPECT_EQ(assistant.options().value(0).toMap().value(QStringLiteral("icon")), QStringLiteral("checkmark.circle.fill"));
     }
     EXPECT_EQ(assistant.panelTitle(), QStringLiteral("OAuth setup assistant"));
