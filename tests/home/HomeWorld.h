@@ -20,9 +20,9 @@
 // centre's refresh and picker, as the root lets them), the chat on it with no developer workspace,
 // the skills, channels, agents and scheduled jobs Home loads once, the updates whose versions the
 // health report reads, and Home on all of them. The agents load the jobs once as the root has them
-// do. Home's own table records what it asks of the features above it: the version probe, which is
-// the install controller's, and the full install, which is the root's. Make it inside a
-// ControllerFixture, whose home and preferences it reads.
+// do. Home's own table stands in for the features above it: it counts the version checks Home asks
+// of the install controller, and choosing the full install (the root's install path) does
+// nothing. Make it inside a ControllerFixture, whose home and preferences it reads.
 struct HomeWorld
 {
     HomeWorld()
@@ -68,7 +68,7 @@ struct HomeWorld
     {
         HomeController::Dependencies table;
         table.refreshVersions = [this] { ++versionRefreshes; };
-        table.chooseFullInstall = [this] { ++fullInstallChoices; };
+        table.chooseFullInstall = [] {};
         return table;
     }
 
@@ -77,7 +77,6 @@ struct HomeWorld
     RecoveryController &recovery() { return *choice.core.recovery(); }
 
     std::atomic<int> versionRefreshes = 0; // asked from a worker's answer
-    int fullInstallChoices = 0;
     ModelChoiceWorld choice;
     ChatController chat;
     SkillsController skills;
