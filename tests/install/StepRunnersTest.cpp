@@ -27,7 +27,7 @@ TEST_F(StepRunners, AStepPublishesItsStateAndItsLines)
         world.core().setLogs(QString());
         bool answered = false;
         world.install.runStep(name, [] { return StepResult::fail(QStringLiteral("no luck")); },
-                       [&answered](const StepResult &result) { answered = result.state == InstallState::Fail; });
+                              [&answered](const StepResult &result) { answered = result.state == InstallState::Fail; });
         ASSERT_TRUE(waitUntil([&answered] { return answered; }));
         EXPECT_EQ((world.install.*getter)(), QStringLiteral("FAIL")) << name.toStdString();
         EXPECT_EQ(logLines(world), (QStringList{QStringLiteral("[FAIL] ") + name, QStringLiteral("  ↳ no luck")}));
@@ -39,7 +39,7 @@ TEST_F(StepRunners, AStepPublishesItsStateAndItsLines)
         world.core().setLogs(QString());
         bool answered = false;
         world.install.runStep(name, [] { return StepResult::ok(QString()); },
-                                  [&answered](const StepResult &) { answered = true; });
+                              [&answered](const StepResult &) { answered = true; });
         ASSERT_TRUE(waitUntil([&answered] { return answered; }));
         EXPECT_EQ(logLines(world), QStringList{QStringLiteral("[OK] ") + name});
     }
@@ -61,7 +61,7 @@ TEST_F(StepRunners, TheModelStepStreamsTheDownloadBeforeItsState)
 
     std::optional<StepResult> result;
     world.install.runModelStep(world.core().engine, QStringLiteral("vendor/missing-model@q4_k_m"),
-                        [&result](const StepResult &answer) { result = answer; });
+                               [&result](const StepResult &answer) { result = answer; });
     EXPECT_EQ(world.core().currentDownloadFile(), QStringLiteral("vendor/missing-model@q4_k_m"));
     ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }));
     EXPECT_EQ(result->state, InstallState::Fail);
@@ -79,7 +79,7 @@ TEST_F(StepRunners, TheModelStepStreamsTheDownloadBeforeItsState)
     world.core().setLogs(QString());
     result.reset();
     world.install.runModelStep(world.core().engine, QStringLiteral("qwen/qwen3-4b@q4_k_m"),
-                        [&result](const StepResult &answer) { result = answer; });
+                               [&result](const StepResult &answer) { result = answer; });
     ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }));
     EXPECT_EQ(*result, StepResult::skip(QStringLiteral("Model already installed")));
     EXPECT_EQ(logLines(world), QStringList{QStringLiteral("[SKIP] Model")});
