@@ -113,7 +113,8 @@ TEST_F(DeveloperWorkspaceState, DeveloperSessionUpdatesAndAttachments)
     EXPECT_EQ(world.chat().developerImagePath(), u"/tmp/shot.png"_s);
 }
 
-TEST_F(DeveloperWorkspaceState, TheChatReadsTheRequestContextOfTheRootsWorkspace)
+// The world fills the chat's hooks as the root does; these are the root's own.
+TEST_F(DeveloperWorkspaceState, TheChatsHooksReachTheRootsWorkspace)
 {
     const auto state = makeState();
     DeveloperGitStatus status;
@@ -126,6 +127,25 @@ TEST_F(DeveloperWorkspaceState, TheChatReadsTheRequestContextOfTheRootsWorkspace
               u"GitHub repository: me/shop\nGit branch: main\nGit status: Clean"_s);
     state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Add a cart"_s)});
     EXPECT_EQ(state->chat()->chatNeighbourHooks.developerMemoryPreview(), QStringList{u"User: Add a cart"_s});
+
+    // A request's live activity and its phases.
+    ChatController::ChatNeighbourHooks &hooks = state->chat()->chatNeighbourHooks;
+    const QUuid id = QUuid::createUuid();
+    state->chat()->activeChatRequestID = id;
+    hooks.beginDeveloperActivity(id, u"QM Stub"_s, 180);
+    EXPECT_EQ(state->developer()->developerActivityModel(), u"QM Stub"_s);
+    EXPECT_EQ(state->developer()->developerActivityTimeoutSeconds(), 180);
+    hooks.updateDeveloperActivityPhase(u"Checking model access"_s, id);
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Checking model access"_s);
+    hooks.finishDeveloperActivity();
+    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
+    EXPECT_FALSE(state->developer()->developerActivityStartedAt());
+
+    // The transcripts' recovery cards follow the workspace's session.
+    int sessionChanges = 0;
+    QObject::connect(state->chat(), &ChatController::developerChatSessionChanged, [&sessionChanges] { ++sessionChanges; });
+    state->developer()->setSelectedDeveloperChatSessionID(u"another"_s);
+    EXPECT_EQ(sessionChanges, 1);
 }
 
 // The quick edit reaches the chat only through the root's hooks: the whole request runs on it.

@@ -10,8 +10,8 @@
 // the model choice under it) and the workspace, which hands the chat its table as it is made. A
 // developer request is a chat turn, so the chat's hooks into the workspace (its request context,
 // the quick colour edit, the live activity, the preview run and the continuation after a timeout)
-// are filled the way the root fills them, and the chat follows the workspace's session as the root
-// lets it. Make it inside a ControllerFixture, whose home and preferences it reads.
+// are filled the way the root fills them (the root's own are checked on the root). Make it inside a
+// ControllerFixture, whose home and preferences it reads.
 struct DeveloperWorld
 {
     explicit DeveloperWorld(ChatController::Dependencies chatTable = {})
@@ -19,8 +19,6 @@ struct DeveloperWorld
         , developer(chatWorld.core(), chatWorld.chat, chatWorld.models(), chatWorld.localModels(), {})
     {
         fillChatHooks();
-        QObject::connect(&developer, &DeveloperController::selectedDeveloperChatSessionIDChanged, &chatWorld.chat,
-                         &ChatController::developerChatSessionChanged);
     }
     DeveloperWorld(const DeveloperWorld &) = delete;
     DeveloperWorld &operator=(const DeveloperWorld &) = delete;
