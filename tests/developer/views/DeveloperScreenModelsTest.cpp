@@ -3,13 +3,13 @@
 // and the controls call what they should — a model pick applies once, a shown picker only
 // reconciles.
 #include "developer/DeveloperPreviewServer.h"
+#include "developer/DeveloperWorld.h"
 #include "developer/views/DeveloperChangedFilesModel.h"
 #include "developer/views/DeveloperFilesModel.h"
 #include "developer/views/DeveloperProjectListModel.h"
 #include "developer/views/DeveloperScreenModel.h"
 #include "developer/views/DeveloperScreenRules.h"
 #include "developer/views/DeveloperTranscriptModel.h"
-#include "developer/DeveloperWorld.h"
 #include "shell/ScriptedTurnActions.h"
 #include "support/ControllerFixture.h"
 #include "support/FakeToolFolder.h"
