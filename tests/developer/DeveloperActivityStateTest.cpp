@@ -1,8 +1,9 @@
-// The live activity of a developer request in the state object: the phases, the transcript file
+// The live activity of a developer request in the workspace: the phases, the transcript file
 // polled as it grows, the activity script started through a fake and ended with the request, and
 // the continuation of a timed-out request.
+#include "developer/DeveloperWorld.h"
 #include "shell/ScriptedTurnActions.h"
-#include "shell/StateObjectFixture.h"
+#include "support/ControllerFixture.h"
 
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "support/FakeToolFolder.h"
@@ -45,56 +46,57 @@ bool processIsGone(qint64 pid)
     return pid > 0 && ::kill(pid_t(pid), 0) != 0;
 }
 
-class DeveloperActivityState : public StateObjectFixture
+class DeveloperActivityState : public ControllerFixture
 {
 protected:
-    DeveloperActivityState() : state(makeState())
+    DeveloperActivityState()
     {
-        state->developer()->setDeveloperProjectPath(u"/Users/me/shop"_s);
+        world->developer.setDeveloperProjectPath(u"/Users/me/shop"_s);
     }
 
     // A running developer request, as the send pipeline begins it.
     QUuid begin(int timeout = 840)
     {
         const QUuid id = QUuid::createUuid();
-        state->chat()->activeChatRequestID = id;
-        state->developer()->beginDeveloperActivity(id, u"QM Stub"_s, timeout);
+        world->chat().activeChatRequestID = id;
+        world->developer.beginDeveloperActivity(id, u"QM Stub"_s, timeout);
         return id;
     }
     QStringList titles() const
     {
         QStringList list;
-        for (const DeveloperActivityEvent &event : state->developer()->developerActivityEvents())
+        for (const DeveloperActivityEvent &event : world->developer.developerActivityEvents())
             list << event.title + u" "_s + DeveloperActivityEvent::rawValue(event.state);
         return list;
     }
     // Two polls' time: long enough for a line written now to have been read.
     void letPollsRun() { waitUntil([] { return false; }, 1600); }
 
-    std::unique_ptr<InstallerViewModel> state;
+    // Ended by a test as the application quits.
+    std::unique_ptr<DeveloperWorld> world = std::make_unique<DeveloperWorld>();
 };
 
 TEST_F(DeveloperActivityState, BeginsUpdatesAndFinishes)
 {
     const QUuid id = begin(180);
-    EXPECT_TRUE(state->developer()->developerActivityStartedAt());
-    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Preparing OpenClaw"_s);
-    EXPECT_EQ(state->developer()->developerActivityModel(), u"QM Stub"_s);
-    EXPECT_EQ(state->developer()->developerActivityTimeoutSeconds(), 180);
+    EXPECT_TRUE(world->developer.developerActivityStartedAt());
+    EXPECT_EQ(world->developer.developerActivityPhase(), u"Preparing OpenClaw"_s);
+    EXPECT_EQ(world->developer.developerActivityModel(), u"QM Stub"_s);
+    EXPECT_EQ(world->developer.developerActivityTimeoutSeconds(), 180);
 
-    state->developer()->updateDeveloperActivityPhase(u"Checking model access"_s, id);
-    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Checking model access"_s);
-    state->developer()->updateDeveloperActivityPhase(u"Late step of an older request"_s, QUuid::createUuid());
-    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Checking model access"_s);
+    world->developer.updateDeveloperActivityPhase(u"Checking model access"_s, id);
+    EXPECT_EQ(world->developer.developerActivityPhase(), u"Checking model access"_s);
+    world->developer.updateDeveloperActivityPhase(u"Late step of an older request"_s, QUuid::createUuid());
+    EXPECT_EQ(world->developer.developerActivityPhase(), u"Checking model access"_s);
 
-    state->developer()->setDeveloperActivityEvents({{u"a"_s, u"Reading a.js"_s, u"d"_s, {}, State::succeeded}});
-    state->developer()->finishDeveloperActivity();
-    EXPECT_FALSE(state->developer()->developerActivityStartedAt());
-    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
-    EXPECT_EQ(state->developer()->developerActivityTimeoutSeconds(), 0);
+    world->developer.setDeveloperActivityEvents({{u"a"_s, u"Reading a.js"_s, u"d"_s, {}, State::succeeded}});
+    world->developer.finishDeveloperActivity();
+    EXPECT_FALSE(world->developer.developerActivityStartedAt());
+    EXPECT_EQ(world->developer.developerActivityPhase(), u"Ready"_s);
+    EXPECT_EQ(world->developer.developerActivityTimeoutSeconds(), 0);
     EXPECT_EQ(titles(), QStringList{u"Reading a.js succeeded"_s}) << "the last steps stay";
     begin();
-    EXPECT_TRUE(state->developer()->developerActivityEvents().isEmpty());
+    EXPECT_TRUE(world->developer.developerActivityEvents().isEmpty());
 }
 
 TEST_F(DeveloperActivityState, FollowsTheTranscriptFileOfTheSelectedStateFolder)
@@ -105,51 +107,51 @@ TEST_F(DeveloperActivityState, FollowsTheTranscriptFileOfTheSelectedStateFolder)
     const QString transcript = stateFolder + u"/agents/main/sessions/dev-session.jsonl"_s;
     append(transcript, callLine(u"old"_s, u"/Users/me/shop/old.js"_s) + resultLine(u"old"_s));
 
-    state->core()->setOpenclawInstalledVersion(u"Checking..."_s);
+    world->core().setOpenclawInstalledVersion(u"Checking..."_s);
     const QUuid id = begin();
-    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
+    world->developer.startDeveloperActivityMonitor(u"dev-session"_s, id);
     letPollsRun();
-    EXPECT_TRUE(state->developer()->developerActivityEvents().isEmpty()) << "earlier turns are not shown";
+    EXPECT_TRUE(world->developer.developerActivityEvents().isEmpty()) << "earlier turns are not shown";
 
     // A line in two pieces is applied once, when its line feed arrives.
     const QByteArray line = callLine(u"a"_s, u"/Users/me/shop/src/App.jsx"_s);
     append(transcript, line.left(30));
     letPollsRun();
-    EXPECT_TRUE(state->developer()->developerActivityEvents().isEmpty());
+    EXPECT_TRUE(world->developer.developerActivityEvents().isEmpty());
     append(transcript, line.mid(30));
-    ASSERT_TRUE(waitUntil([this] { return !state->developer()->developerActivityEvents().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return !world->developer.developerActivityEvents().isEmpty(); }));
     EXPECT_EQ(titles(), QStringList{u"Reading src/App.jsx running"_s});
-    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Reading src/App.jsx"_s);
+    EXPECT_EQ(world->developer.developerActivityPhase(), u"Reading src/App.jsx"_s);
 
     // Two lines in one read, in file order: the phase follows the second.
     append(transcript, resultLine(u"a"_s) + callLine(u"b"_s, u"/elsewhere/b.css"_s));
-    ASSERT_TRUE(waitUntil([this] { return state->developer()->developerActivityEvents().size() == 2; }));
+    ASSERT_TRUE(waitUntil([this] { return world->developer.developerActivityEvents().size() == 2; }));
     EXPECT_EQ(titles(), (QStringList{u"Reading src/App.jsx succeeded"_s, u"Reading b.css running"_s}));
-    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Reading b.css"_s);
+    EXPECT_EQ(world->developer.developerActivityPhase(), u"Reading b.css"_s);
 
     // A file replaced by a shorter one is read from its start.
     append(transcript, resultLine(u"b"_s), QIODevice::Truncate);
-    ASSERT_TRUE(waitUntil([this] { return state->developer()->developerActivityPhase() == u"OpenClaw is reviewing the result"_s; }));
+    ASSERT_TRUE(waitUntil([this] { return world->developer.developerActivityPhase() == u"OpenClaw is reviewing the result"_s; }));
     EXPECT_EQ(titles(), (QStringList{u"Reading src/App.jsx succeeded"_s, u"Reading b.css succeeded"_s}));
 
     // Once another request runs, nothing of this one is applied.
-    state->chat()->activeChatRequestID = QUuid::createUuid();
+    world->chat().activeChatRequestID = QUuid::createUuid();
     append(transcript, callLine(u"c"_s, u"c.js"_s));
     letPollsRun();
-    EXPECT_EQ(state->developer()->developerActivityEvents().size(), 2);
+    EXPECT_EQ(world->developer.developerActivityEvents().size(), 2);
 
     // A step's result written just before the reply: the read after the finish shows it done, and
     // the phase stays the finish's. After that read the loop has ended.
-    state->chat()->activeChatRequestID = id;
+    world->chat().activeChatRequestID = id;
     append(transcript, callLine(u"d"_s, u"d.js"_s) + resultLine(u"d"_s));
-    state->developer()->finishDeveloperActivity();
-    ASSERT_TRUE(waitUntil([this] { return state->developer()->developerActivityEvents().size() == 3; }));
+    world->developer.finishDeveloperActivity();
+    ASSERT_TRUE(waitUntil([this] { return world->developer.developerActivityEvents().size() == 3; }));
     EXPECT_EQ(titles().constLast(), u"Reading d.js succeeded"_s);
-    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
+    EXPECT_EQ(world->developer.developerActivityPhase(), u"Ready"_s);
     append(transcript, callLine(u"e"_s, u"e.js"_s));
     letPollsRun();
-    EXPECT_EQ(state->developer()->developerActivityEvents().size(), 3) << "the loop ends with the request";
-    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
+    EXPECT_EQ(world->developer.developerActivityEvents().size(), 3) << "the loop ends with the request";
+    EXPECT_EQ(world->developer.developerActivityPhase(), u"Ready"_s);
 }
 
 TEST_F(DeveloperActivityState, ChoosesTheScriptFromOpenClaw2026_8_1On)
@@ -182,22 +184,22 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
     int lookups = 0;
     std::optional<QString> agent = u"main"_s;
     std::optional<QString> scriptPath = u"/Applications/Quillmere.app/Contents/Resources/developer-activity.mjs"_s;
-    state->developer()->developerActivityServices = {
+    world->developer.developerActivityServices = {
         .resolveAgentID = [&] { ++lookups; return agent; },
         .locateScript = [&] { return scriptPath; },
         .managedRuntime = [&] { return managed; },
     };
-    state->core()->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    world->core().setOpenclawInstalledVersion(u"2026.9.6"_s);
 
     // Without a managed installation: through env, "node" first.
     QUuid id = begin();
-    const QString start = DeveloperActivityScript::startArgument(*state->developer()->developerActivityStartedAt());
-    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
-    ASSERT_TRUE(waitUntil([this] { return !state->developer()->developerActivityEvents().isEmpty(); }));
-    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Reading src/main.jsx"_s);
+    const QString start = DeveloperActivityScript::startArgument(*world->developer.developerActivityStartedAt());
+    world->developer.startDeveloperActivityMonitor(u"dev-session"_s, id);
+    ASSERT_TRUE(waitUntil([this] { return !world->developer.developerActivityEvents().isEmpty(); }));
+    EXPECT_EQ(world->developer.developerActivityPhase(), u"Reading src/main.jsx"_s);
     ASSERT_EQ(env.calls().size(), 1);
     EXPECT_EQ(env.calls()[0].arguments, (QStringList{u"node"_s, *scriptPath, u"main"_s, u"dev-session"_s, start}));
-    state->developer()->finishDeveloperActivity();
+    world->developer.finishDeveloperActivity();
     EXPECT_TRUE(waitUntil([&] { return processIsGone(env.calls()[0].pid); }, 60000)) << "finish ends the script";
 
     // What the script prints after the finish (its last read) still completes the steps; the
@@ -206,31 +208,31 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
                .linePause = 1s,
                .ignoreTerm = true});
     id = begin();
-    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
-    ASSERT_TRUE(waitUntil([this] { return !state->developer()->developerActivityEvents().isEmpty(); }));
-    state->developer()->finishDeveloperActivity();
+    world->developer.startDeveloperActivityMonitor(u"dev-session"_s, id);
+    ASSERT_TRUE(waitUntil([this] { return !world->developer.developerActivityEvents().isEmpty(); }));
+    world->developer.finishDeveloperActivity();
     EXPECT_TRUE(waitUntil([this] { return titles() == QStringList{u"Reading a.js succeeded"_s}; })) << titles().join(u", "_s).toStdString();
-    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
+    EXPECT_EQ(world->developer.developerActivityPhase(), u"Ready"_s);
     EXPECT_TRUE(waitUntil([&] { return processIsGone(env.calls()[1].pid); }, 60000));
 
     // Under the managed installation's own Node: four arguments.
     managed = OpenClawRuntimeInstallation{};
     managed->node = node.path();
     id = begin();
-    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
+    world->developer.startDeveloperActivityMonitor(u"dev-session"_s, id);
     ASSERT_TRUE(waitUntil([&] { return node.calls().size() == 1; }));
     EXPECT_EQ(node.calls()[0].arguments.size(), 4);
     EXPECT_EQ(node.calls()[0].arguments.mid(1, 2), (QStringList{u"main"_s, u"dev-session"_s}));
-    ASSERT_TRUE(waitUntil([this] { return !state->developer()->developerActivityEvents().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return !world->developer.developerActivityEvents().isEmpty(); }));
     begin(); // a new request ends the old script at once
     EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[0].pid); }, 60000));
 
     // A stop clears the running request first: the script stops reading and ends.
     id = begin();
-    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
+    world->developer.startDeveloperActivityMonitor(u"dev-session"_s, id);
     ASSERT_TRUE(waitUntil([&] { return node.calls().size() == 2 && node.calls()[1].pid > 0; }));
-    state->chat()->activeChatRequestID.reset();
-    state->developer()->finishDeveloperActivity();
+    world->chat().activeChatRequestID.reset();
+    world->developer.finishDeveloperActivity();
     EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[1].pid); }, 60000));
 
     // No agent id, or no script: nothing starts and the phase stays the pipeline's.
@@ -239,28 +241,28 @@ TEST_F(DeveloperActivityState, RunsTheScriptAndEndsItWithTheRequest)
         scriptPath = noAgent ? scriptPath : std::nullopt;
         const int before = lookups;
         id = begin();
-        state->developer()->updateDeveloperActivityPhase(u"OpenClaw is working in shop"_s, id);
-        state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
+        world->developer.updateDeveloperActivityPhase(u"OpenClaw is working in shop"_s, id);
+        world->developer.startDeveloperActivityMonitor(u"dev-session"_s, id);
         ASSERT_TRUE(waitUntil([&] { return lookups == before + 1; }));
         settle();
-        EXPECT_EQ(state->developer()->developerActivityPhase(), u"OpenClaw is working in shop"_s);
+        EXPECT_EQ(world->developer.developerActivityPhase(), u"OpenClaw is working in shop"_s);
         EXPECT_EQ(node.calls().size() + env.calls().size(), 4);
-        state->developer()->finishDeveloperActivity();
+        world->developer.finishDeveloperActivity();
     }
 
     // The application quitting mid-request takes the script with it.
     scriptPath = u"/x/developer-activity.mjs"_s;
     id = begin();
-    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
+    world->developer.startDeveloperActivityMonitor(u"dev-session"_s, id);
     ASSERT_TRUE(waitUntil([&] { return node.calls().size() == 3 && node.calls()[2].pid > 0; }));
-    state.reset();
+    world.reset();
     EXPECT_TRUE(waitUntil([&] { return processIsGone(node.calls()[2].pid); }, 60000));
 }
 
 TEST_F(DeveloperActivityState, AScriptThatCannotRunLeavesTheRequestGoing)
 {
     bool throws = false;
-    state->developer()->developerActivityServices = {
+    world->developer.developerActivityServices = {
         .resolveAgentID = [] { return std::optional(u"main"_s); },
         .locateScript = [] { return std::optional(u"/x/developer-activity.mjs"_s); },
         .managedRuntime = [&]() -> std::optional<OpenClawRuntimeInstallation> {
@@ -271,34 +273,34 @@ TEST_F(DeveloperActivityState, AScriptThatCannotRunLeavesTheRequestGoing)
             return missing;
         },
     };
-    state->core()->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    world->core().setOpenclawInstalledVersion(u"2026.9.6"_s);
     for (const bool lookupThrows : {false, true}) {
         throws = lookupThrows;
         const QUuid id = begin();
-        state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
+        world->developer.startDeveloperActivityMonitor(u"dev-session"_s, id);
         EXPECT_TRUE(waitUntil([this] {
-            return state->developer()->developerActivityPhase() == u"Live activity unavailable; the request is still running"_s;
+            return world->developer.developerActivityPhase() == u"Live activity unavailable; the request is still running"_s;
         })) << lookupThrows;
-        state->developer()->finishDeveloperActivity();
+        world->developer.finishDeveloperActivity();
     }
     // Older versions without a state folder that can be selected (a profile name OpenClaw refuses).
     environment.set(u"OPENCLAW_PROFILE"_s, u"../elsewhere"_s);
-    state->core()->setOpenclawInstalledVersion(u"2026.7.9"_s);
+    world->core().setOpenclawInstalledVersion(u"2026.7.9"_s);
     const QUuid legacy = begin();
-    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, legacy);
+    world->developer.startDeveloperActivityMonitor(u"dev-session"_s, legacy);
     EXPECT_TRUE(waitUntil([this] {
-        return state->developer()->developerActivityPhase() == u"Live activity unavailable; the request is still running"_s;
+        return world->developer.developerActivityPhase() == u"Live activity unavailable; the request is still running"_s;
     }));
-    state->developer()->finishDeveloperActivity();
-    state->core()->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    world->developer.finishDeveloperActivity();
+    world->core().setOpenclawInstalledVersion(u"2026.9.6"_s);
 
     // Stopped before the launch failed: the phase stays "Ready".
     const QUuid id = begin();
-    state->developer()->startDeveloperActivityMonitor(u"dev-session"_s, id);
-    state->chat()->activeChatRequestID.reset();
-    state->developer()->finishDeveloperActivity();
+    world->developer.startDeveloperActivityMonitor(u"dev-session"_s, id);
+    world->chat().activeChatRequestID.reset();
+    world->developer.finishDeveloperActivity();
     settle();
-    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
+    EXPECT_EQ(world->developer.developerActivityPhase(), u"Ready"_s);
 }
 
 TEST_F(DeveloperActivityState, ContinuesATimedOutRequestOnlyOnceThePipelineTakesIt)
@@ -308,28 +310,28 @@ TEST_F(DeveloperActivityState, ContinuesATimedOutRequestOnlyOnceThePipelineTakes
     FakeTool &openclaw = bin.tool(u"openclaw"_s);
     openclaw.reply({.output = R"({"result":{"payloads":[{"text":"Carried on"}]}})", .delay = 1500ms});
     auto actions = std::make_shared<ScriptedTurnActions>();
-    state->chat()->chatTurnActions = [actions] { return actions; };
-    state->core()->setOpenclawInstalledVersion(u"Checking..."_s);
-    state->developer()->setDeveloperProjectPath(home.path());
-    state->developer()->ensureDeveloperChatSession();
+    world->chat().chatTurnActions = [actions] { return actions; };
+    world->core().setOpenclawInstalledVersion(u"Checking..."_s);
+    world->developer.setDeveloperProjectPath(home.path());
+    world->developer.ensureDeveloperChatSession();
     const ChatMessage timedOut = ChatMessage::make(u"error"_s, u"The agent ran out of time."_s);
-    state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Build the shop"_s), timedOut});
-    state->chat()->setDeveloperImagePath(u"/tmp/old.png"_s);
+    world->developer.setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Build the shop"_s), timedOut});
+    world->chat().setDeveloperImagePath(u"/tmp/old.png"_s);
 
     // Refused (the maintenance lock is held): the card stays, the only way on.
     OpenClawRuntimeMaintenance::lock().lock();
-    state->developer()->continueDeveloperAfterTimeout(timedOut);
+    world->developer.continueDeveloperAfterTimeout(timedOut);
     OpenClawRuntimeMaintenance::lock().unlock();
-    EXPECT_EQ(state->developer()->developerChatMessages().size(), 2);
-    EXPECT_FALSE(state->chat()->chatIsSending());
+    EXPECT_EQ(world->developer.developerChatMessages().size(), 2);
+    EXPECT_FALSE(world->chat().chatIsSending());
 
-    state->developer()->continueDeveloperAfterTimeout(timedOut);
-    EXPECT_TRUE(state->chat()->chatIsSending());
-    ASSERT_EQ(state->developer()->developerChatMessages().size(), 1) << "the card goes, and no user message is shown";
-    EXPECT_EQ(state->developer()->developerChatMessages()[0].text, u"Build the shop"_s);
-    EXPECT_EQ(state->chat()->developerImagePath(), QString());
-    state->developer()->continueDeveloperAfterTimeout(state->developer()->developerChatMessages()[0]); // while it runs: ignored
-    EXPECT_EQ(state->developer()->developerChatMessages().size(), 1);
+    world->developer.continueDeveloperAfterTimeout(timedOut);
+    EXPECT_TRUE(world->chat().chatIsSending());
+    ASSERT_EQ(world->developer.developerChatMessages().size(), 1) << "the card goes, and no user message is shown";
+    EXPECT_EQ(world->developer.developerChatMessages()[0].text, u"Build the shop"_s);
+    EXPECT_EQ(world->chat().developerImagePath(), QString());
+    world->developer.continueDeveloperAfterTimeout(world->developer.developerChatMessages()[0]); // while it runs: ignored
+    EXPECT_EQ(world->developer.developerChatMessages().size(), 1);
 
     ASSERT_TRUE(waitUntil([&] { return !openclaw.calls().isEmpty() && openclaw.calls().last().pid > 0; }));
     const QStringList arguments = openclaw.calls().last().arguments;
@@ -339,9 +341,9 @@ TEST_F(DeveloperActivityState, ContinuesATimedOutRequestOnlyOnceThePipelineTakes
         "Continue the previous Developer task from the current workspace state. Inspect the files and generated assets "
         "that already exist before changing anything. Preserve completed work, finish only what remains, and do not "
         "repeat successful external API calls or recreate existing paid assets."));
-    ASSERT_TRUE(waitUntil([this] { return !state->chat()->chatIsSending(); }));
-    EXPECT_EQ(state->developer()->developerChatMessages().constLast().text, u"Carried on"_s);
-    EXPECT_EQ(state->developer()->developerActivityPhase(), u"Ready"_s);
+    ASSERT_TRUE(waitUntil([this] { return !world->chat().chatIsSending(); }));
+    EXPECT_EQ(world->developer.developerChatMessages().constLast().text, u"Carried on"_s);
+    EXPECT_EQ(world->developer.developerActivityPhase(), u"Ready"_s);
 }
 
 } // namespace developer_activity_state_test

@@ -1,7 +1,8 @@
-// The GitHub actions of the state object with a fake gh whose clones and pushes reach a real
+// The GitHub actions of the developer workspace with a fake gh whose clones and pushes reach a real
 // repository standing in for GitHub, read back with git.
+#include "developer/DeveloperWorld.h"
 #include "developer/GitWorld.h"
-#include "shell/StateObjectFixture.h"
+#include "support/ControllerFixture.h"
 
 #include "developer/DeveloperProjectStore.h"
 
@@ -24,7 +25,7 @@ FakeWhen callsWith(const char *arguments)
 const QStringList listArguments =
     words("repo list --limit 50 --json nameWithOwner --jq .[].nameWithOwner");
 
-class DeveloperGitHubState : public StateObjectFixture
+class DeveloperGitHubState : public ControllerFixture
 {
 protected:
     DeveloperGitHubState()
@@ -38,16 +39,16 @@ protected:
     QString projectsRoot() const { return home.filePath(QStringLiteral(".openclaw/workspace/projects")); }
 
     // Every value the action status takes from now on.
-    void recordActionStatuses(InstallerViewModel &state)
+    void recordActionStatuses(DeveloperController &developer)
     {
-        QObject::connect(state.developer(), &DeveloperController::developerGitActionStatusChanged,
-                         [this, &state] { m_statuses.append(state.developer()->developerGitActionStatus()); });
+        QObject::connect(&developer, &DeveloperController::developerGitActionStatusChanged,
+                         [this, &developer] { m_statuses.append(developer.developerGitActionStatus()); });
     }
     const QStringList &actionStatuses() const { return m_statuses; }
 
-    static bool actionDone(InstallerViewModel &state)
+    static bool actionDone(DeveloperController &developer)
     {
-        return waitUntil([&state] { return !state.developer()->developerGitActionRunning(); });
+        return waitUntil([&developer] { return !developer.developerGitActionRunning(); });
     }
 
     GitWorld git;
@@ -63,19 +64,19 @@ TEST_F(DeveloperGitHubState, ConnectingWhenSignedInReloadsTheList)
     gh.replies()
         .reply(callsWith("auth status"), {})
         .reply(callsWith("repo list"), {.output = fixture(QStringLiteral("gh/repo-list.txt"))});
-    const auto state = makeState();
+    DeveloperWorld world;
 
-    state->developer()->developerConnectGitHub();
-    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("Opening GitHub login..."));
-    ASSERT_TRUE(waitUntil([&state] {
-        return state->developer()->developerGitHubRepoListStatus() == QStringLiteral("4 repositories available.");
+    world.developer.developerConnectGitHub();
+    EXPECT_EQ(world.developer.developerGitActionStatus(), QStringLiteral("Opening GitHub login..."));
+    ASSERT_TRUE(waitUntil([&world] {
+        return world.developer.developerGitHubRepoListStatus() == QStringLiteral("4 repositories available.");
     }));
-    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("GitHub account connected."));
+    EXPECT_EQ(world.developer.developerGitActionStatus(), QStringLiteral("GitHub account connected."));
     // A repository whose name holds "error" is still one of them.
-    EXPECT_EQ(state->developer()->developerGitHubRepos(), (QStringList{QStringLiteral("owner/shop"), QStringLiteral("owner/error-pages"),
+    EXPECT_EQ(world.developer.developerGitHubRepos(), (QStringList{QStringLiteral("owner/shop"), QStringLiteral("owner/error-pages"),
                                                           QStringLiteral("owner/owner.github.io"),
                                                           QStringLiteral("someone-else/my.site")}));
-    EXPECT_FALSE(state->developer()->developerGitHubRepoListLoading());
+    EXPECT_FALSE(world.developer.developerGitHubRepoListLoading());
     EXPECT_EQ(gh.calls(), (QList<QStringList>{words("auth status"), listArguments}));
 }
 
@@ -86,24 +87,24 @@ TEST_F(DeveloperGitHubState, TheWebSignInShowsEachLineAsItComes)
         .reply(callsWith("auth login"),
                {.output = fixture(QStringLiteral("gh/auth-login-web.txt")), .linePause = milliseconds(400)})
         .reply(callsWith("repo list"), {.output = fixture(QStringLiteral("gh/repo-list-one.txt"))});
-    const auto state = makeState();
-    recordActionStatuses(*state);
+    DeveloperWorld world;
+    recordActionStatuses(world.developer);
 
-    state->developer()->developerConnectGitHub();
+    world.developer.developerConnectGitHub();
     const QString code = QStringLiteral("! First copy your one-time code: 1A2B-3C4D");
-    ASSERT_TRUE(waitUntil([&state, &code] { return state->developer()->developerGitActionStatus() == code; }));
+    ASSERT_TRUE(waitUntil([&world, &code] { return world.developer.developerGitActionStatus() == code; }));
     // The user reads the code while the sign-in still waits for it.
     EXPECT_FALSE(actionStatuses().contains(QStringLiteral("GitHub account connected.")));
 
-    ASSERT_TRUE(waitUntil([&state] {
-        return state->developer()->developerGitHubRepoListStatus() == QStringLiteral("1 repositories available.");
+    ASSERT_TRUE(waitUntil([&world] {
+        return world.developer.developerGitHubRepoListStatus() == QStringLiteral("1 repositories available.");
     }));
     EXPECT_EQ(actionStatuses(),
               (QStringList{QStringLiteral("Opening GitHub login..."), code,
                            QStringLiteral("Open this URL to continue in your web browser: https://github.com/login/device"),
                            QStringLiteral("✓ Authentication complete."), QStringLiteral("✓ Logged in as owner"),
                            QStringLiteral("GitHub account connected.")}));
-    EXPECT_EQ(state->developer()->developerGitHubRepos(), QStringList{QStringLiteral("owner/shop")});
+    EXPECT_EQ(world.developer.developerGitHubRepos(), QStringList{QStringLiteral("owner/shop")});
     EXPECT_EQ(gh.calls(), (QList<QStringList>{words("auth status"), words("auth login -h github.com -w"), listArguments}));
 }
 
@@ -113,47 +114,47 @@ TEST_F(DeveloperGitHubState, TheListSaysHowManyAndAFailedListKeepsTheOldOne)
         .reply({.call = 1}, {.output = fixture(QStringLiteral("gh/repo-list-one.txt"))})
         .reply({.call = 2}, {.output = fixture(QStringLiteral("gh/not-logged-in.txt")), .exitCode = 4})
         .reply({.call = 3}, {});
-    const auto state = makeState();
-    const auto listed = [&state] {
-        state->developer()->refreshDeveloperGitHubRepos();
-        EXPECT_TRUE(state->developer()->developerGitHubRepoListLoading());
-        EXPECT_EQ(state->developer()->developerGitHubRepoListStatus(), QStringLiteral("Loading GitHub repositories..."));
+    DeveloperWorld world;
+    const auto listed = [&world] {
+        world.developer.refreshDeveloperGitHubRepos();
+        EXPECT_TRUE(world.developer.developerGitHubRepoListLoading());
+        EXPECT_EQ(world.developer.developerGitHubRepoListStatus(), QStringLiteral("Loading GitHub repositories..."));
         // Asked again while it loads: ignored.
-        state->developer()->refreshDeveloperGitHubRepos();
-        EXPECT_TRUE(waitUntil([&state] { return !state->developer()->developerGitHubRepoListLoading(); }));
-        return state->developer()->developerGitHubRepoListStatus();
+        world.developer.refreshDeveloperGitHubRepos();
+        EXPECT_TRUE(waitUntil([&world] { return !world.developer.developerGitHubRepoListLoading(); }));
+        return world.developer.developerGitHubRepoListStatus();
     };
 
     EXPECT_EQ(listed(), QStringLiteral("1 repositories available."));
     EXPECT_EQ(listed(), QStringLiteral("Connect GitHub to list repositories."));
-    EXPECT_EQ(state->developer()->developerGitHubRepos(), QStringList{QStringLiteral("owner/shop")});
+    EXPECT_EQ(world.developer.developerGitHubRepos(), QStringList{QStringLiteral("owner/shop")});
     EXPECT_EQ(listed(), QStringLiteral("No GitHub repositories found."));
-    EXPECT_EQ(state->developer()->developerGitHubRepos(), QStringList());
+    EXPECT_EQ(world.developer.developerGitHubRepos(), QStringList());
     EXPECT_EQ(gh.calls(), (QList<QStringList>{listArguments, listArguments, listArguments}));
 }
 
 TEST_F(DeveloperGitHubState, RefusedRequestsChangeNothing)
 {
     gh.replies().reply({});
-    const auto state = makeState();
-    state->developer()->setDeveloperProjectPath(home.filePath(QStringLiteral("site")));
-    recordActionStatuses(*state);
+    DeveloperWorld world;
+    world.developer.setDeveloperProjectPath(home.filePath(QStringLiteral("site")));
+    recordActionStatuses(world.developer);
 
-    state->developer()->setDeveloperGitRepoInput(QStringLiteral(" \t\n "));
-    state->developer()->developerCloneGitHubRepo();
+    world.developer.setDeveloperGitRepoInput(QStringLiteral(" \t\n "));
+    world.developer.developerCloneGitHubRepo();
 
-    state->developer()->setDeveloperGitRepoInput(QStringLiteral("owner/Shop"));
-    state->developer()->setDeveloperGitActionRunning(true);
-    state->developer()->developerCloneGitHubRepo();
-    state->developer()->developerCreateGitHubRepo();
+    world.developer.setDeveloperGitRepoInput(QStringLiteral("owner/Shop"));
+    world.developer.setDeveloperGitActionRunning(true);
+    world.developer.developerCloneGitHubRepo();
+    world.developer.developerCreateGitHubRepo();
 
-    state->developer()->setDeveloperGitHubRepoListLoading(true);
-    state->developer()->refreshDeveloperGitHubRepos();
+    world.developer.setDeveloperGitHubRepoListLoading(true);
+    world.developer.refreshDeveloperGitHubRepos();
 
     settle();
     EXPECT_EQ(actionStatuses(), QStringList());
-    EXPECT_EQ(state->developer()->developerGitHubRepoListStatus(), QString());
-    EXPECT_TRUE(state->developer()->developerGitActionRunning());
+    EXPECT_EQ(world.developer.developerGitHubRepoListStatus(), QString());
+    EXPECT_TRUE(world.developer.developerGitActionRunning());
     EXPECT_EQ(gh.calls(), QList<QStringList>());
 }
 
@@ -169,56 +170,56 @@ TEST_F(DeveloperGitHubState, FailuresShowGhsOwnWordsRedactedOrAFallback)
                           "(token ghp_abcdefghijklmnopqrstuvwxyz0123)",
                 .exitCode = 1})
         .reply(callsWith("repo create"), {.exitCode = 1});
-    const auto state = makeState();
+    DeveloperWorld world;
     // A repository with a commit already: the create script itself prints nothing.
     GitWorld::makeRepository(home.filePath(QStringLiteral("site")));
-    state->developer()->setDeveloperProjectPath(home.filePath(QStringLiteral("site")));
+    world.developer.setDeveloperProjectPath(home.filePath(QStringLiteral("site")));
 
-    state->developer()->developerConnectGitHub();
-    ASSERT_TRUE(waitUntil([&state] {
-        return state->developer()->developerGitHubRepoListStatus() == QStringLiteral("Connect GitHub to list repositories.");
+    world.developer.developerConnectGitHub();
+    ASSERT_TRUE(waitUntil([&world] {
+        return world.developer.developerGitHubRepoListStatus() == QStringLiteral("Connect GitHub to list repositories.");
     }));
-    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("GitHub connection failed."));
+    EXPECT_EQ(world.developer.developerGitActionStatus(), QStringLiteral("GitHub connection failed."));
 
-    state->developer()->setDeveloperGitRepoInput(QStringLiteral("owner/nope"));
-    state->developer()->developerCloneGitHubRepo();
-    ASSERT_TRUE(actionDone(*state));
-    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("Clone failed. Check GitHub auth."));
+    world.developer.setDeveloperGitRepoInput(QStringLiteral("owner/nope"));
+    world.developer.developerCloneGitHubRepo();
+    ASSERT_TRUE(actionDone(world.developer));
+    EXPECT_EQ(world.developer.developerGitActionStatus(), QStringLiteral("Clone failed. Check GitHub auth."));
 
-    state->developer()->developerCloneGitHubRepo();
-    ASSERT_TRUE(actionDone(*state));
-    EXPECT_EQ(state->developer()->developerGitActionStatus(),
+    world.developer.developerCloneGitHubRepo();
+    ASSERT_TRUE(actionDone(world.developer));
+    EXPECT_EQ(world.developer.developerGitActionStatus(),
               QStringLiteral("GraphQL: Could not resolve to a Repository with the name 'owner/nope'. (token <redacted>)"));
-    EXPECT_EQ(state->developer()->developerGitRepoInput(), QStringLiteral("owner/nope")); // kept for another try
+    EXPECT_EQ(world.developer.developerGitRepoInput(), QStringLiteral("owner/nope")); // kept for another try
 
-    state->developer()->setDeveloperGitNewRepoName(QStringLiteral("site"));
-    state->developer()->developerCreateGitHubRepo();
-    ASSERT_TRUE(actionDone(*state));
-    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("Create repo failed. Check GitHub auth."));
-    EXPECT_EQ(state->developer()->developerGitNewRepoName(), QStringLiteral("site"));
+    world.developer.setDeveloperGitNewRepoName(QStringLiteral("site"));
+    world.developer.developerCreateGitHubRepo();
+    ASSERT_TRUE(actionDone(world.developer));
+    EXPECT_EQ(world.developer.developerGitActionStatus(), QStringLiteral("Create repo failed. Check GitHub auth."));
+    EXPECT_EQ(world.developer.developerGitNewRepoName(), QStringLiteral("site"));
 }
 
 TEST_F(DeveloperGitHubState, ACloneOpensAsTheCurrentProjectInTheFolderGhWasGiven)
 {
     gh.replies().reply({});
-    const auto state = makeState();
-    state->developer()->setDeveloperGitRepoInput(QStringLiteral("  owner/Shop.git "));
+    DeveloperWorld world;
+    world.developer.setDeveloperGitRepoInput(QStringLiteral("  owner/Shop.git "));
 
-    state->developer()->developerCloneGitHubRepo();
-    EXPECT_TRUE(state->developer()->developerGitActionRunning());
-    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("Cloning repository..."));
-    ASSERT_TRUE(actionDone(*state));
+    world.developer.developerCloneGitHubRepo();
+    EXPECT_TRUE(world.developer.developerGitActionRunning());
+    EXPECT_EQ(world.developer.developerGitActionStatus(), QStringLiteral("Cloning repository..."));
+    ASSERT_TRUE(actionDone(world.developer));
 
-    EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("Repository cloned."));
+    EXPECT_EQ(world.developer.developerGitActionStatus(), QStringLiteral("Repository cloned."));
     const QString shop = projectsRoot() + QStringLiteral("/shop");
-    EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("shop"));
-    EXPECT_EQ(state->developer()->developerProjectPath(), shop);
-    ASSERT_FALSE(state->developer()->developerProjects().isEmpty());
-    EXPECT_EQ(state->developer()->developerProjects().constFirst().path, shop);
-    EXPECT_EQ(state->developer()->selectedDeveloperProjectID(), state->developer()->developerProjects().constFirst().id);
-    EXPECT_EQ(preferences().get(DeveloperProjectStore::selectedProjectKey), state->developer()->selectedDeveloperProjectID());
-    EXPECT_EQ(state->developer()->developerGitRepoInput(), QString());
-    EXPECT_EQ(state->developer()->developerActiveTab(), QStringLiteral("github"));
+    EXPECT_EQ(world.developer.developerProjectName(), QStringLiteral("shop"));
+    EXPECT_EQ(world.developer.developerProjectPath(), shop);
+    ASSERT_FALSE(world.developer.developerProjects().isEmpty());
+    EXPECT_EQ(world.developer.developerProjects().constFirst().path, shop);
+    EXPECT_EQ(world.developer.selectedDeveloperProjectID(), world.developer.developerProjects().constFirst().id);
+    EXPECT_EQ(preferences().get(DeveloperProjectStore::selectedProjectKey), world.developer.selectedDeveloperProjectID());
+    EXPECT_EQ(world.developer.developerGitRepoInput(), QString());
+    EXPECT_EQ(world.developer.developerActiveTab(), QStringLiteral("github"));
 
     const QList<FakeCall> calls = gh.replies().calls();
     ASSERT_EQ(calls.size(), 1);
@@ -226,30 +227,30 @@ TEST_F(DeveloperGitHubState, ACloneOpensAsTheCurrentProjectInTheFolderGhWasGiven
     EXPECT_EQ(calls.constFirst().workingDirectory, projectsRoot());
 
     // The status is the clone's own, read by git.
-    ASSERT_TRUE(waitUntil([&state] { return !state->developer()->developerGitIsRefreshing(); }));
-    EXPECT_TRUE(state->developer()->developerGitStatus().isRepository);
-    EXPECT_EQ(state->developer()->developerGitStatus().branch, QStringLiteral("main"));
-    EXPECT_EQ(state->developer()->developerGitStatus().remoteURL, remote);
-    EXPECT_EQ(state->developer()->developerGitStatus().lastCommit.section(QLatin1Char(' '), 1), QStringLiteral("First commit"));
+    ASSERT_TRUE(waitUntil([&world] { return !world.developer.developerGitIsRefreshing(); }));
+    EXPECT_TRUE(world.developer.developerGitStatus().isRepository);
+    EXPECT_EQ(world.developer.developerGitStatus().branch, QStringLiteral("main"));
+    EXPECT_EQ(world.developer.developerGitStatus().remoteURL, remote);
+    EXPECT_EQ(world.developer.developerGitStatus().lastCommit.section(QLatin1Char(' '), 1), QStringLiteral("First commit"));
 
     // The folder is there now: gh fails with its own words, and nothing changes.
-    state->developer()->setDeveloperGitRepoInput(QStringLiteral("owner/shop"));
-    state->developer()->developerCloneGitHubRepo();
-    ASSERT_TRUE(actionDone(*state));
-    EXPECT_EQ(state->developer()->developerGitActionStatus(),
+    world.developer.setDeveloperGitRepoInput(QStringLiteral("owner/shop"));
+    world.developer.developerCloneGitHubRepo();
+    ASSERT_TRUE(actionDone(world.developer));
+    EXPECT_EQ(world.developer.developerGitActionStatus(),
               QStringLiteral("fatal: destination path 'shop' already exists and is not an empty directory."));
-    EXPECT_EQ(state->developer()->developerProjects().size(), 1);
+    EXPECT_EQ(world.developer.developerProjects().size(), 1);
 }
 
 TEST_F(DeveloperGitHubState, AQuoteInARepositoryStaysOneShellWord)
 {
     gh.replies().reply({.exitCode = 1});
-    const auto state = makeState();
+    DeveloperWorld world;
     const QString repository = QStringLiteral("owner/it's'; touch pwned; echo '");
-    state->developer()->setDeveloperGitRepoInput(repository);
+    world.developer.setDeveloperGitRepoInput(repository);
 
-    state->developer()->developerCloneGitHubRepo();
-    ASSERT_TRUE(actionDone(*state));
+    world.developer.developerCloneGitHubRepo();
+    ASSERT_TRUE(actionDone(world.developer));
     ASSERT_EQ(gh.calls().size(), 1);
     EXPECT_EQ(gh.calls().constFirst(),
               (QStringList{QStringLiteral("repo"), QStringLiteral("clone"), repository, QStringLiteral("it-s-touch-pwned-echo")}));
@@ -276,8 +277,8 @@ TEST_F(DeveloperGitHubState, PublishingCommitsIgnoresSecretsAndPushesToOrigin)
     GitWorld::makeRepository(workspace);
     const QString workspaceHead = GitWorld::git(workspace, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
     gh.replies().reply({});
-    const auto state = makeState();
-    state->developer()->setDeveloperProjectName(QStringLiteral("My Café App"));
+    DeveloperWorld world;
+    world.developer.setDeveloperProjectName(QStringLiteral("My Café App"));
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,14 +295,14 @@ TEST_F(DeveloperGitHubState, PublishingCommitsIgnoresSecretsAndPushesToOrigin)
         gh.setRemote(published);
         const qsizetype callsBefore = gh.calls().size();
 
-        state->developer()->setDeveloperProjectPath(project);
-        state->developer()->setDeveloperGitNewRepoName(c.typedName);
-        state->developer()->developerCreateGitHubRepo();
-        EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("Creating GitHub repository..."));
-        ASSERT_TRUE(actionDone(*state));
+        world.developer.setDeveloperProjectPath(project);
+        world.developer.setDeveloperGitNewRepoName(c.typedName);
+        world.developer.developerCreateGitHubRepo();
+        EXPECT_EQ(world.developer.developerGitActionStatus(), QStringLiteral("Creating GitHub repository..."));
+        ASSERT_TRUE(actionDone(world.developer));
 
-        EXPECT_EQ(state->developer()->developerGitActionStatus(), QStringLiteral("GitHub repository created and pushed."));
-        EXPECT_EQ(state->developer()->developerGitNewRepoName(), QString());
+        EXPECT_EQ(world.developer.developerGitActionStatus(), QStringLiteral("GitHub repository created and pushed."));
+        EXPECT_EQ(world.developer.developerGitNewRepoName(), QString());
         EXPECT_EQ(gh.calls().mid(callsBefore),
                   (QList<QStringList>{QStringList{QStringLiteral("repo"), QStringLiteral("create"), c.repository}
                                       + words("--source . --private --remote origin --push")}));
@@ -321,9 +322,9 @@ TEST_F(DeveloperGitHubState, PublishingCommitsIgnoresSecretsAndPushesToOrigin)
         EXPECT_EQ(GitWorld::git(project, {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("origin")}),
                   published);
 
-        ASSERT_TRUE(waitUntil([&state] { return !state->developer()->developerGitIsRefreshing(); }));
-        EXPECT_TRUE(state->developer()->developerGitStatus().isRepository);
-        EXPECT_EQ(state->developer()->developerGitStatus().remoteURL, published);
+        ASSERT_TRUE(waitUntil([&world] { return !world.developer.developerGitIsRefreshing(); }));
+        EXPECT_TRUE(world.developer.developerGitStatus().isRepository);
+        EXPECT_EQ(world.developer.developerGitStatus().remoteURL, published);
     }
     // The workspace repository around the second project is as it was.
     EXPECT_EQ(GitWorld::git(workspace, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), workspaceHead);

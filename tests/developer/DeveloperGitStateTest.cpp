@@ -1,6 +1,7 @@
-// The git status refresh of the state object, run on real repositories.
+// The git status refresh of the developer workspace, run on real repositories.
+#include "developer/DeveloperWorld.h"
 #include "developer/GitWorld.h"
-#include "shell/StateObjectFixture.h"
+#include "support/ControllerFixture.h"
 
 #include <QtCore/QFile>
 
@@ -8,19 +9,19 @@ namespace {
 
 const QString noRepository = QStringLiteral("No Git repository detected in this project folder.");
 
-class DeveloperGitState : public StateObjectFixture
+class DeveloperGitState : public ControllerFixture
 {
 protected:
     // A folder whose path has a blank and a quote, as users name them.
     QString folder(const QString &name) const { return home.filePath(QStringLiteral("Bob's projects/") + name); }
 
-    DeveloperGitStatus refreshed(InstallerViewModel &state, const QString &path)
+    DeveloperGitStatus refreshed(DeveloperController &developer, const QString &path)
     {
-        state.developer()->setDeveloperProjectPath(path);
-        state.developer()->refreshDeveloperGitStatus();
-        EXPECT_TRUE(state.developer()->developerGitIsRefreshing());
-        EXPECT_TRUE(waitUntil([&state] { return !state.developer()->developerGitIsRefreshing(); }));
-        return state.developer()->developerGitStatus();
+        developer.setDeveloperProjectPath(path);
+        developer.refreshDeveloperGitStatus();
+        EXPECT_TRUE(developer.developerGitIsRefreshing());
+        EXPECT_TRUE(waitUntil([&developer] { return !developer.developerGitIsRefreshing(); }));
+        return developer.developerGitStatus();
     }
 
     GitWorld git;
@@ -28,24 +29,24 @@ protected:
 
 TEST_F(DeveloperGitState, AFolderOutsideAnyRepositoryOrInsideAnotherOneIsNoRepository)
 {
-    const auto state = makeState();
-    EXPECT_EQ(state->developer()->developerGitStatus().message, QStringLiteral("GitHub not checked yet"));
+    DeveloperWorld world;
+    EXPECT_EQ(world.developer.developerGitStatus().message, QStringLiteral("GitHub not checked yet"));
 
     const QString plain = folder(QStringLiteral("plain app"));
     QDir().mkpath(plain);
     DeveloperGitStatus expected;
     expected.message = noRepository;
-    EXPECT_EQ(refreshed(*state, plain), expected);
+    EXPECT_EQ(refreshed(world.developer, plain), expected);
 
     const QString workspace = folder(QStringLiteral("workspace"));
     GitWorld::makeRepository(workspace);
     QDir().mkpath(workspace + QStringLiteral("/site"));
     expected.message = QStringLiteral(
         "The parent workspace repository was ignored. Initialize Git in this project before connecting GitHub.");
-    EXPECT_EQ(refreshed(*state, workspace + QStringLiteral("/site")), expected);
+    EXPECT_EQ(refreshed(world.developer, workspace + QStringLiteral("/site")), expected);
 
     expected.message = noRepository;
-    EXPECT_EQ(refreshed(*state, folder(QStringLiteral("missing"))), expected);
+    EXPECT_EQ(refreshed(world.developer, folder(QStringLiteral("missing"))), expected);
 }
 
 TEST_F(DeveloperGitState, OriginOnGitHubWithAnUpstreamTwoBehindAndFiveAhead)
@@ -70,7 +71,7 @@ TEST_F(DeveloperGitState, OriginOnGitHubWithAnUpstreamTwoBehindAndFiveAhead)
     GitWorld::git(project, {QStringLiteral("branch"), QStringLiteral("--quiet"), QStringLiteral("-u"), QStringLiteral("origin/main")});
     const QString head = GitWorld::git(project, {QStringLiteral("rev-parse"), QStringLiteral("--short"), QStringLiteral("HEAD")});
 
-    const auto state = makeState();
+    DeveloperWorld world;
     const struct
     {
         QString remote;
@@ -84,7 +85,7 @@ TEST_F(DeveloperGitState, OriginOnGitHubWithAnUpstreamTwoBehindAndFiveAhead)
     };
     for (const auto &form : forms) {
         GitWorld::git(project, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), form.remote});
-        const DeveloperGitStatus status = refreshed(*state, project);
+        const DeveloperGitStatus status = refreshed(world.developer, project);
         EXPECT_TRUE(status.isRepository);
         EXPECT_EQ(status.branch, QStringLiteral("main"));
         EXPECT_EQ(status.remoteURL, form.shown);
@@ -106,8 +107,8 @@ TEST_F(DeveloperGitState, ChangesADetachedHeadAndAFolderReachedThroughALink)
     GitWorld::write(project + QStringLiteral("/README.md"), "changed\n");
     GitWorld::write(project + QStringLiteral("/notes.txt"), "untracked\n");
 
-    const auto state = makeState();
-    DeveloperGitStatus status = refreshed(*state, project);
+    DeveloperWorld world;
+    DeveloperGitStatus status = refreshed(world.developer, project);
     EXPECT_TRUE(status.isRepository);
     EXPECT_EQ(status.changedFiles, (QStringList{QStringLiteral("M README.md"), QStringLiteral("A  staged.txt"),
                                                 QStringLiteral("?? notes.txt")}));
@@ -119,10 +120,10 @@ TEST_F(DeveloperGitState, ChangesADetachedHeadAndAFolderReachedThroughALink)
 
     const QString link = folder(QStringLiteral("link to site"));
     ASSERT_TRUE(QFile::link(project, link));
-    EXPECT_EQ(refreshed(*state, link).changedFiles.size(), 3);
+    EXPECT_EQ(refreshed(world.developer, link).changedFiles.size(), 3);
 
     GitWorld::git(project, {QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("--detach")});
-    status = refreshed(*state, project);
+    status = refreshed(world.developer, project);
     EXPECT_TRUE(status.isRepository);
     EXPECT_EQ(status.branch, QString());
 }
@@ -133,11 +134,11 @@ TEST_F(DeveloperGitState, ARefreshTheEngineRefusesIsNoRepository)
     // profile cannot be selected.
     const QString project = home.filePath(QStringLiteral(".openclaw/workspace/projects/app"));
     GitWorld::makeRepository(project);
-    const auto state = makeState();
-    EXPECT_TRUE(refreshed(*state, project).isRepository);
+    DeveloperWorld world;
+    EXPECT_TRUE(refreshed(world.developer, project).isRepository);
 
     environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("not a profile"));
-    const DeveloperGitStatus refused = refreshed(*state, project);
+    const DeveloperGitStatus refused = refreshed(world.developer, project);
     EXPECT_FALSE(refused.isRepository);
     EXPECT_EQ(refused.branch, QStringLiteral("No branch"));
     EXPECT_EQ(refused.message, noRepository);
@@ -155,22 +156,22 @@ TEST_F(DeveloperGitState, OnlyTheLatestRefreshPublishes)
         .reply(FakeReply{.output = "main"});
     fakes.putFirstOnPath();
 
-    const auto state = makeState();
+    DeveloperWorld world;
     QList<DeveloperGitStatus> published;
-    QObject::connect(state->developer(), &DeveloperController::developerGitStatusChanged,
-                     [&] { published.append(state->developer()->developerGitStatus()); });
-    state->developer()->setDeveloperProjectPath(a);
-    state->developer()->refreshDeveloperGitStatus();
-    state->developer()->setDeveloperProjectPath(folder(QStringLiteral("b (not made)")));
-    state->developer()->refreshDeveloperGitStatus();
+    QObject::connect(&world.developer, &DeveloperController::developerGitStatusChanged,
+                     [&] { published.append(world.developer.developerGitStatus()); });
+    world.developer.setDeveloperProjectPath(a);
+    world.developer.refreshDeveloperGitStatus();
+    world.developer.setDeveloperProjectPath(folder(QStringLiteral("b (not made)")));
+    world.developer.refreshDeveloperGitStatus();
 
-    ASSERT_TRUE(waitUntil([&state] { return !state->developer()->developerGitIsRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&world] { return !world.developer.developerGitIsRefreshing(); }));
     settle(); // A's refresh ends too, and its answer arrives
     ASSERT_EQ(fakes.tool(QStringLiteral("git")).calls().size(), 6); // A really ran to its end
     ASSERT_EQ(published.size(), 1);
     EXPECT_EQ(published.constFirst().message, noRepository);
-    EXPECT_EQ(state->developer()->developerGitStatus().message, noRepository);
-    EXPECT_FALSE(state->developer()->developerGitIsRefreshing());
+    EXPECT_EQ(world.developer.developerGitStatus().message, noRepository);
+    EXPECT_FALSE(world.developer.developerGitIsRefreshing());
 }
 
 } // namespace

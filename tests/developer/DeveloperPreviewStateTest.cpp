@@ -1,8 +1,9 @@
-// The preview server in the state object: the project's own dev script run through the login
+// The preview server of the developer workspace: the project's own dev script run through the login
 // shell with the real npm and node, its address and status followed, a second run and Stop ending
 // the group, the failures with their texts, the notes, copy and open, and the step after a reply.
+#include "developer/DeveloperWorld.h"
 #include "shell/ScriptedTurnActions.h"
-#include "shell/StateObjectFixture.h"
+#include "support/ControllerFixture.h"
 
 #include "developer/DeveloperPreviewScaffold.h"
 #include "support/FakeToolFolder.h"
@@ -43,16 +44,16 @@ const QString scaffoldNote = u"Created a minimal web app scaffold so Preview can
 
 } // namespace
 
-class DeveloperPreviewState : public StateObjectFixture
+class DeveloperPreviewState : public ControllerFixture
 {
 protected:
-    DeveloperPreviewState() : state(makeState())
+    DeveloperPreviewState()
     {
         environment.set(u"npm_config_update_notifier"_s, u"false"_s);
-        state->developer()->developerWorkspaceRefreshers.gitStatus = [] {};
-        state->core()->clipboard = clipboard;
+        world->developer.developerWorkspaceRefreshers.gitStatus = [] {};
+        world->core().clipboard = clipboard;
     }
-    ~DeveloperPreviewState() override { state.reset(); } // its server ends with it
+    ~DeveloperPreviewState() override { world.reset(); } // its server ends with it
 
     // The fixture project: a dev script of node serving on the host it is given; its
     // node_modules is there, so nothing is installed.
@@ -71,16 +72,16 @@ protected:
     void useProject(const QString &folder)
     {
         QDir().mkpath(folder);
-        state->developer()->setDeveloperProjectPath(folder);
-        state->developer()->setDeveloperProjectName(QFileInfo(folder).fileName());
+        world->developer.setDeveloperProjectPath(folder);
+        world->developer.setDeveloperProjectName(QFileInfo(folder).fileName());
     }
     bool servesOnLoopback()
     {
-        return waitUntil([this] { return state->developer()->developerPreviewURL().startsWith(u"http://127.0.0.1:"_s); });
+        return waitUntil([this] { return world->developer.developerPreviewURL().startsWith(u"http://127.0.0.1:"_s); });
     }
     QList<ChatMessage> normalMessages() const
     {
-        for (const ChatSession &session : state->chat()->chatSessions())
+        for (const ChatSession &session : world->chat().chatSessions())
             if (!session.id.startsWith(u"quillmere-developer-chat-"_s))
                 return session.messages;
         return {};
@@ -93,47 +94,47 @@ protected:
 
     ScopedEnvironment environment;
     std::shared_ptr<RecordingPreviewClipboard> clipboard = std::make_shared<RecordingPreviewClipboard>();
-    std::unique_ptr<InstallerViewModel> state;
+    std::unique_ptr<DeveloperWorld> world = std::make_unique<DeveloperWorld>();
 };
 
 TEST_F(DeveloperPreviewState, RunsTheProjectsDevServerAndFollowsItsAddress)
 {
     const QString folder = fixtureProject();
-    const QUuid before = state->developer()->developerPreviewRefreshID();
-    state->developer()->setDeveloperActiveTab(u"files"_s);
-    state->developer()->developerRunPreview(true);
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Preview running in Quillmere"_s);
-    EXPECT_EQ(state->developer()->developerPreviewURL(), u"http://localhost:5173"_s);
-    EXPECT_EQ(state->developer()->developerActiveTab(), u"preview"_s);
-    EXPECT_EQ(state->chat()->developerInput(), startRequest(folder));
-    EXPECT_TRUE(state->developer()->developerPreviewIsRunning());
+    const QUuid before = world->developer.developerPreviewRefreshID();
+    world->developer.setDeveloperActiveTab(u"files"_s);
+    world->developer.developerRunPreview(true);
+    EXPECT_EQ(world->developer.developerPreviewStatus(), u"Preview running in Quillmere"_s);
+    EXPECT_EQ(world->developer.developerPreviewURL(), u"http://localhost:5173"_s);
+    EXPECT_EQ(world->developer.developerActiveTab(), u"preview"_s);
+    EXPECT_EQ(world->chat().developerInput(), startRequest(folder));
+    EXPECT_TRUE(world->developer.developerPreviewIsRunning());
     EXPECT_EQ(notesOf(scaffoldNote), 0) << "the project had its package.json";
 
-    ASSERT_TRUE(servesOnLoopback()) << state->developer()->developerPreviewStatus().toStdString();
-    const QString first = state->developer()->developerPreviewURL();
+    ASSERT_TRUE(servesOnLoopback()) << world->developer.developerPreviewStatus().toStdString();
+    const QString first = world->developer.developerPreviewURL();
     EXPECT_TRUE(first.endsWith(u'/'));
-    EXPECT_NE(state->developer()->developerPreviewRefreshID(), before);
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"  \u279c  Local:   "_s + first + u"   \u279c  press h + enter to show help"_s);
+    EXPECT_NE(world->developer.developerPreviewRefreshID(), before);
+    EXPECT_EQ(world->developer.developerPreviewStatus(), u"  \u279c  Local:   "_s + first + u"   \u279c  press h + enter to show help"_s);
     EXPECT_TRUE(previewPortAnswers(first));
 
     // A second run ends the first server's whole group before its own starts.
-    const pid_t firstGroup = state->developer()->developerPreviewProcess.server->pid();
-    state->developer()->setDeveloperPreviewURL(u"http://localhost:5173"_s);
-    state->chat()->setDeveloperInput(u"my own words"_s);
-    state->developer()->developerRunPreview(false);
-    EXPECT_EQ(state->chat()->developerInput(), u"my own words"_s) << "without the prompt the composer stays";
+    const pid_t firstGroup = world->developer.developerPreviewProcess.server->pid();
+    world->developer.setDeveloperPreviewURL(u"http://localhost:5173"_s);
+    world->chat().setDeveloperInput(u"my own words"_s);
+    world->developer.developerRunPreview(false);
+    EXPECT_EQ(world->chat().developerInput(), u"my own words"_s) << "without the prompt the composer stays";
     ASSERT_TRUE(servesOnLoopback());
-    const QString second = state->developer()->developerPreviewURL();
+    const QString second = world->developer.developerPreviewURL();
     EXPECT_TRUE(waitUntil([firstGroup] { return process_table::groupMembers(firstGroup).isEmpty(); }, 30000));
     EXPECT_FALSE(previewPortAnswers(first));
 
     // Stop closes the port and leaves no process behind.
-    const pid_t secondGroup = state->developer()->developerPreviewProcess.server->pid();
-    state->developer()->developerStopPreview();
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Preview stopped"_s);
+    const pid_t secondGroup = world->developer.developerPreviewProcess.server->pid();
+    world->developer.developerStopPreview();
+    EXPECT_EQ(world->developer.developerPreviewStatus(), u"Preview stopped"_s);
     EXPECT_TRUE(waitUntil([secondGroup] { return process_table::groupMembers(secondGroup).isEmpty(); }, 30000));
     EXPECT_FALSE(previewPortAnswers(second));
-    EXPECT_EQ(state->developer()->developerPreviewURL(), second) << "late output of a stopped server changes nothing";
+    EXPECT_EQ(world->developer.developerPreviewURL(), second) << "late output of a stopped server changes nothing";
 }
 
 TEST_F(DeveloperPreviewState, ShellGetsThePrefixAndTheScriptInTheProjectFolder)
@@ -144,11 +145,11 @@ TEST_F(DeveloperPreviewState, ShellGetsThePrefixAndTheScriptInTheProjectFolder)
     const QString folder = home.filePath(u"work/empty"_s);
     useProject(folder);
     QStringList statuses;
-    QObject::connect(state->developer(), &DeveloperController::developerPreviewStatusChanged,
-                     [&] { statuses.append(state->developer()->developerPreviewStatus()); });
+    QObject::connect(&world->developer, &DeveloperController::developerPreviewStatusChanged,
+                     [&] { statuses.append(world->developer.developerPreviewStatus()); });
 
-    state->developer()->developerRunPreview(false);
-    ASSERT_TRUE(waitUntil([this] { return state->developer()->developerPreviewURL() == u"http://localhost:4173/"_s; }));
+    world->developer.developerRunPreview(false);
+    ASSERT_TRUE(waitUntil([this] { return world->developer.developerPreviewURL() == u"http://localhost:4173/"_s; }));
     const QList<FakeCall> calls = zsh.calls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].arguments, (QStringList{u"-lc"_s, InstallerEngine::shellPathPrefix() + DeveloperPreviewServer::script()}));
@@ -162,9 +163,9 @@ TEST_F(DeveloperPreviewState, ShellGetsThePrefixAndTheScriptInTheProjectFolder)
               (QStringList{u"Starting preview..."_s, u"Created a runnable preview project..."_s,
                            u"Preview running in Quillmere"_s, u"Preview up at http://localhost:4173/"_s}));
     EXPECT_EQ(notesOf(scaffoldNote), 1);
-    EXPECT_EQ(state->chat()->developerInput(), QString());
+    EXPECT_EQ(world->chat().developerInput(), QString());
     QFile::remove(folder + u"/package.json"_s);
-    state->developer()->developerRunPreview(false);
+    world->developer.developerRunPreview(false);
     EXPECT_EQ(notesOf(scaffoldNote), 1) << "not repeated while it is the last message";
 }
 
@@ -175,33 +176,33 @@ TEST_F(DeveloperPreviewState, FailuresSayWhatWentWrong)
         fixtureProject();
         ScopedEnvironment path;
         path.set(u"PATH"_s, home.filePath(u"nothing-here"_s));
-        state->developer()->developerRunPreview(false);
-        EXPECT_TRUE(waitUntil([this] { return state->developer()->developerPreviewStatus() == u"npm is required to run preview"_s; }))
-            << state->developer()->developerPreviewStatus().toStdString();
-        EXPECT_TRUE(waitUntil([this] { return !state->developer()->developerPreviewIsRunning(); }));
-        EXPECT_TRUE(state->developer()->developerPreviewProcess.server) << "the handle stays until the next run or stop";
+        world->developer.developerRunPreview(false);
+        EXPECT_TRUE(waitUntil([this] { return world->developer.developerPreviewStatus() == u"npm is required to run preview"_s; }))
+            << world->developer.developerPreviewStatus().toStdString();
+        EXPECT_TRUE(waitUntil([this] { return !world->developer.developerPreviewIsRunning(); }));
+        EXPECT_TRUE(world->developer.developerPreviewProcess.server) << "the handle stays until the next run or stop";
     }
     {
         SCOPED_TRACE("a shell that cannot start");
         platform::ToolPaths::setOverride(platform::Tool::Zsh, home.filePath(u"no-such-zsh"_s));
-        state->developer()->developerRunPreview(true);
+        world->developer.developerRunPreview(true);
         platform::ToolPaths::setOverride(platform::Tool::Zsh, {});
-        EXPECT_TRUE(state->developer()->developerPreviewStatus().startsWith(u"Preview failed: "_s));
-        EXPECT_GT(state->developer()->developerPreviewStatus().size(), 16);
-        EXPECT_FALSE(state->developer()->developerPreviewProcess.server);
-        EXPECT_EQ(state->chat()->developerInput(), startRequest(state->developer()->developerProjectPath()));
+        EXPECT_TRUE(world->developer.developerPreviewStatus().startsWith(u"Preview failed: "_s));
+        EXPECT_GT(world->developer.developerPreviewStatus().size(), 16);
+        EXPECT_FALSE(world->developer.developerPreviewProcess.server);
+        EXPECT_EQ(world->chat().developerInput(), startRequest(world->developer.developerProjectPath()));
     }
     {
         SCOPED_TRACE("a file where the sources go");
         const QString folder = home.filePath(u"work/blocked"_s);
         useProject(folder);
         home.write(u"work/blocked/src"_s, "a file");
-        state->developer()->developerRunPreview(true);
-        EXPECT_TRUE(state->developer()->developerPreviewStatus().startsWith(u"Could not prepare preview project: Not a directory"_s))
-            << state->developer()->developerPreviewStatus().toStdString();
-        EXPECT_EQ(state->chat()->developerInput(), u"Create or fix a runnable web preview for "_s + folder
-                                               + u". Add package.json scripts if needed, then report the preview URL."_s);
-        EXPECT_FALSE(state->developer()->developerPreviewProcess.server);
+        world->developer.developerRunPreview(true);
+        EXPECT_TRUE(world->developer.developerPreviewStatus().startsWith(u"Could not prepare preview project: Not a directory"_s))
+            << world->developer.developerPreviewStatus().toStdString();
+        EXPECT_EQ(world->chat().developerInput(), u"Create or fix a runnable web preview for "_s + folder
+                                                      + u". Add package.json scripts if needed, then report the preview URL."_s);
+        EXPECT_FALSE(world->developer.developerPreviewProcess.server);
     }
 }
 
@@ -213,17 +214,17 @@ TEST_F(DeveloperPreviewState, LateOutputOfAReplacedServerChangesNothing)
          .arguments = {u"-c"_s, u"while true; do echo 'old at http://localhost:1111/'; sleep 0.05; done"_s}},
         error);
     ASSERT_TRUE(old) << error.toStdString();
-    state->developer()->followDeveloperPreviewServer(old);
-    ASSERT_TRUE(waitUntil([this] { return state->developer()->developerPreviewURL() == u"http://localhost:1111/"_s; }));
-    state->developer()->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
+    world->developer.followDeveloperPreviewServer(old);
+    ASSERT_TRUE(waitUntil([this] { return world->developer.developerPreviewURL() == u"http://localhost:1111/"_s; }));
+    world->developer.followDeveloperPreviewServer(DeveloperPreviewServer::launch(
         {.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"echo 'new at http://localhost:2222/'; sleep 60"_s}}, error));
-    ASSERT_TRUE(waitUntil([this] { return state->developer()->developerPreviewURL() == u"http://localhost:2222/"_s; }));
-    state->developer()->setDeveloperActiveTab(u"files"_s);
-    const QUuid refresh = state->developer()->developerPreviewRefreshID();
-    EXPECT_FALSE(waitUntil([this] { return state->developer()->developerPreviewURL() != u"http://localhost:2222/"_s; }, 400));
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"new at http://localhost:2222/"_s);
-    EXPECT_EQ(state->developer()->developerActiveTab(), u"files"_s);
-    EXPECT_EQ(state->developer()->developerPreviewRefreshID(), refresh);
+    ASSERT_TRUE(waitUntil([this] { return world->developer.developerPreviewURL() == u"http://localhost:2222/"_s; }));
+    world->developer.setDeveloperActiveTab(u"files"_s);
+    const QUuid refresh = world->developer.developerPreviewRefreshID();
+    EXPECT_FALSE(waitUntil([this] { return world->developer.developerPreviewURL() != u"http://localhost:2222/"_s; }, 400));
+    EXPECT_EQ(world->developer.developerPreviewStatus(), u"new at http://localhost:2222/"_s);
+    EXPECT_EQ(world->developer.developerActiveTab(), u"files"_s);
+    EXPECT_EQ(world->developer.developerPreviewRefreshID(), refresh);
     old->stop();
 }
 
@@ -232,18 +233,18 @@ TEST_F(DeveloperPreviewState, CopyAndOpenTheAddress)
     FakeToolFolder bin;
     FakeTool &open = bin.standIn(platform::Tool::Open, u"open"_s);
     open.reply({});
-    state->developer()->setDeveloperPreviewURL(u"http://127.0.0.1:5173/?q=a b"_s);
-    state->developer()->developerOpenExternalPreview(); // does not parse: nothing opens
-    state->developer()->setDeveloperPreviewURL(u"http://127.0.0.1:5173/app;$(touch%20x)"_s);
-    state->developer()->developerOpenExternalPreview();
+    world->developer.setDeveloperPreviewURL(u"http://127.0.0.1:5173/?q=a b"_s);
+    world->developer.developerOpenExternalPreview(); // does not parse: nothing opens
+    world->developer.setDeveloperPreviewURL(u"http://127.0.0.1:5173/app;$(touch%20x)"_s);
+    world->developer.developerOpenExternalPreview();
     ASSERT_TRUE(waitUntil([&open] { return !open.calls().isEmpty(); }));
     settle();
     ASSERT_EQ(open.calls().size(), 1);
     EXPECT_EQ(open.calls()[0].arguments, QStringList{u"http://127.0.0.1:5173/app;$(touch%20x)"_s});
 
-    state->developer()->developerCopyPreviewURL();
-    state->developer()->developerCopyPreviewURL();
-    EXPECT_EQ(clipboard->copied, (QStringList{state->developer()->developerPreviewURL(), state->developer()->developerPreviewURL()}));
+    world->developer.developerCopyPreviewURL();
+    world->developer.developerCopyPreviewURL();
+    EXPECT_EQ(clipboard->copied, (QStringList{world->developer.developerPreviewURL(), world->developer.developerPreviewURL()}));
     EXPECT_EQ(notesOf(u"Preview URL copied."_s), 1);
     EXPECT_EQ(normalMessages().constLast().role, u"assistant"_s);
 }
@@ -254,40 +255,40 @@ TEST_F(DeveloperPreviewState, AReplyRefreshesARunningPreviewAndRestartsOneThatEx
     bin.putFirstOnPath();
     bin.tool(u"openclaw"_s).reply({.output = R"({"result":{"payloads":[{"text":"Done"}]}})"});
     auto actions = std::make_shared<ScriptedTurnActions>();
-    state->chat()->chatTurnActions = [actions] { return actions; };
-    state->models()->setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
-    state->core()->setOpenclawInstalledVersion(u"2026.9.6"_s);
+    world->chat().chatTurnActions = [actions] { return actions; };
+    world->models().setSelectedChatModel(u"openrouter/openai/gpt-5.4-mini"_s);
+    world->core().setOpenclawInstalledVersion(u"2026.9.6"_s);
     home.write(u"shop/package.json"_s, R"({"name":"shop","scripts":{"dev":"vite"}})");
-    state->developer()->setDeveloperProjectPath(home.filePath(u"shop"_s));
-    state->developer()->ensureDeveloperChatSession();
+    world->developer.setDeveloperProjectPath(home.filePath(u"shop"_s));
+    world->developer.ensureDeveloperChatSession();
     int runs = 0;
-    state->chat()->chatNeighbourHooks.developerRunPreview = [&runs] { ++runs; };
+    world->chat().chatNeighbourHooks.developerRunPreview = [&runs] { ++runs; };
     QString error;
 
     for (const bool serverRuns : {true, false}) {
         SCOPED_TRACE(serverRuns ? "a running server" : "a server that exited");
-        state->developer()->developerStopPreview();
-        state->developer()->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
+        world->developer.developerStopPreview();
+        world->developer.followDeveloperPreviewServer(DeveloperPreviewServer::launch(
             {.program = u"/bin/sh"_s, .arguments = {u"-c"_s, serverRuns ? u"sleep 60"_s : u"exit 0"_s}}, error));
-        ASSERT_TRUE(waitUntil([&] { return state->developer()->developerPreviewIsRunning() == serverRuns; }));
-        state->developer()->setDeveloperPreviewStatus(u"before"_s);
-        state->chat()->setDeveloperInput(u"Add a cart page to the shop"_s);
-        state->chat()->sendChatMessage(state->developer()->activeDeveloperChatSessionID(), true);
-        ASSERT_TRUE(waitUntil([this] { return !state->chat()->chatIsSending(); }));
-        EXPECT_EQ(state->developer()->developerChatMessages().constLast().text, u"Done"_s);
+        ASSERT_TRUE(waitUntil([&] { return world->developer.developerPreviewIsRunning() == serverRuns; }));
+        world->developer.setDeveloperPreviewStatus(u"before"_s);
+        world->chat().setDeveloperInput(u"Add a cart page to the shop"_s);
+        world->chat().sendChatMessage(world->developer.activeDeveloperChatSessionID(), true);
+        ASSERT_TRUE(waitUntil([this] { return !world->chat().chatIsSending(); }));
+        EXPECT_EQ(world->developer.developerChatMessages().constLast().text, u"Done"_s);
         EXPECT_EQ(runs, serverRuns ? 0 : 1);
-        EXPECT_EQ(state->developer()->developerPreviewStatus(), serverRuns ? u"Preview refreshed after code changes"_s : u"before"_s);
+        EXPECT_EQ(world->developer.developerPreviewStatus(), serverRuns ? u"Preview refreshed after code changes"_s : u"before"_s);
     }
 }
 
 TEST_F(DeveloperPreviewState, TheServerEndsWithTheApplication)
 {
     QString error;
-    state->developer()->followDeveloperPreviewServer(DeveloperPreviewServer::launch(
+    world->developer.followDeveloperPreviewServer(DeveloperPreviewServer::launch(
         {.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"sleep 60 & sleep 60 & wait"_s}}, error));
-    const pid_t group = state->developer()->developerPreviewProcess.server->pid();
+    const pid_t group = world->developer.developerPreviewProcess.server->pid();
     ASSERT_TRUE(waitUntil([group] { return process_table::groupMembers(group).size() == 3; }));
-    state.reset();
+    world.reset();
     // The group is signalled on the way out; its members end as soon as the machine runs them, long
     // before the minute they would otherwise sleep.
     EXPECT_TRUE(waitUntil([group] { return process_table::groupMembers(group).isEmpty(); }, 30000));

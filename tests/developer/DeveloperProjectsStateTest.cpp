@@ -1,5 +1,6 @@
 // Remembering a project folder: the record it makes or refreshes, selected and stored.
-#include "shell/StateObjectFixture.h"
+#include "developer/DeveloperWorld.h"
+#include "support/ControllerFixture.h"
 
 #include "developer/DeveloperProjectNaming.h"
 #include "developer/DeveloperProjectStore.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-using DeveloperProjectsState = StateObjectFixture;
+using DeveloperProjectsState = ControllerFixture;
 
 DeveloperProject stored(const char *id, const char *name, const char *path, double lastOpenedAt)
 {
@@ -49,13 +50,13 @@ TEST_F(DeveloperProjectsState, RememberingAFolder)
         SCOPED_TRACE(c.name);
         preferences().remove(QString::fromLatin1(DeveloperProjectStore::projectsKey.name));
         preferences().remove(QString::fromLatin1(DeveloperProjectStore::selectedProjectKey.name));
-        const auto state = makeState();
-        state->developer()->setDeveloperProjects(c.before);
+        DeveloperWorld world;
+        world.developer.setDeveloperProjects(c.before);
         const platform::ReferenceDate started = platform::ReferenceDate::now();
 
-        state->developer()->rememberDeveloperProject(c.givenName, c.givenPath);
+        world.developer.rememberDeveloperProject(c.givenName, c.givenPath);
 
-        const QList<DeveloperProject> &projects = state->developer()->developerProjects();
+        const QList<DeveloperProject> &projects = world.developer.developerProjects();
         ASSERT_EQ(projects.size(), c.count);
         const DeveloperProject &first = projects.constFirst();
         EXPECT_EQ(first.name, c.shownName);
@@ -71,7 +72,7 @@ TEST_F(DeveloperProjectsState, RememberingAFolder)
             EXPECT_EQ(first.icon, QStringLiteral("globe")); // only the name, path and date change
             EXPECT_EQ(first.createdAt, platform::ReferenceDate{10});
         }
-        EXPECT_EQ(state->developer()->selectedDeveloperProjectID(), first.id);
+        EXPECT_EQ(world.developer.selectedDeveloperProjectID(), first.id);
         EXPECT_EQ(preferences().get(DeveloperProjectStore::selectedProjectKey), first.id);
         EXPECT_EQ(DeveloperProjectStore::restoreDeveloperProjects(preferences()), projects);
     }
@@ -85,12 +86,12 @@ using namespace Qt::StringLiterals;
 
 // The projects root and the default workspace of the temporary home, and a recorder of what the
 // workspace refreshes.
-class DeveloperFoldersState : public StateObjectFixture
+class DeveloperFoldersState : public ControllerFixture
 {
 protected:
-    DeveloperFoldersState() : state(makeState())
+    DeveloperFoldersState()
     {
-        DeveloperController::DeveloperWorkspaceRefreshers &refresh = state->developer()->developerWorkspaceRefreshers;
+        DeveloperController::DeveloperWorkspaceRefreshers &refresh = world.developer.developerWorkspaceRefreshers;
         refresh.chatInfo = [this] { refreshed << u"chat info"_s; };
         refresh.localModels = [this] { refreshed << u"local models"_s; };
         refresh.cloudModels = [this] { refreshed << u"cloud models"_s; };
@@ -103,13 +104,13 @@ protected:
     void makeFolder(const QString &path) const { ASSERT_TRUE(QDir().mkpath(path)); }
     const DeveloperProject *record(const QString &id) const
     {
-        for (const DeveloperProject &project : state->developer()->developerProjects())
+        for (const DeveloperProject &project : world.developer.developerProjects())
             if (project.id == id)
                 return &project;
         return nullptr;
     }
 
-    std::unique_ptr<InstallerViewModel> state;
+    DeveloperWorld world;
     QStringList refreshed;
 };
 
@@ -146,179 +147,179 @@ TEST_F(DeveloperFoldersState, NextFreeNames)
 TEST_F(DeveloperFoldersState, PreparingTheDefaultWorkspaceNamesItsOwnFolderAndMakesNothing)
 {
     // OpenClaw is not installed: a visit leaves its folder as it was, absent.
-    const QString statusBefore = state->developer()->developerPreviewStatus();
-    state->developer()->prepareDeveloperWorkspace();
-    EXPECT_FALSE(state->developer()->activeDeveloperChatSessionID().isEmpty());
-    EXPECT_EQ(state->developer()->developerProjectPath(), folder(u"my-app"_s));
+    const QString statusBefore = world.developer.developerPreviewStatus();
+    world.developer.prepareDeveloperWorkspace();
+    EXPECT_FALSE(world.developer.activeDeveloperChatSessionID().isEmpty());
+    EXPECT_EQ(world.developer.developerProjectPath(), folder(u"my-app"_s));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(u".openclaw"_s)));
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), statusBefore);
-    EXPECT_TRUE(state->developer()->developerProjects().isEmpty());
+    EXPECT_EQ(world.developer.developerPreviewStatus(), statusBefore);
+    EXPECT_TRUE(world.developer.developerProjects().isEmpty());
     const QStringList visit{u"chat info"_s, u"local models"_s, u"cloud models"_s, u"reconcile model"_s, u"git status"_s};
     EXPECT_EQ(refreshed, visit);
 
     // Shown again: still nothing made, the lists refresh.
     refreshed.clear();
-    state->developer()->prepareDeveloperWorkspace();
-    EXPECT_EQ(state->developer()->developerProjectPath(), folder(u"my-app"_s));
+    world.developer.prepareDeveloperWorkspace();
+    EXPECT_EQ(world.developer.developerProjectPath(), folder(u"my-app"_s));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(u".openclaw"_s)));
     EXPECT_EQ(refreshed, visit);
 
     // The first request to the agent makes the folder it works in, and remembers the project.
-    ASSERT_TRUE(state->developer()->makeDeveloperProjectFolderIfMissing());
+    ASSERT_TRUE(world.developer.makeDeveloperProjectFolderIfMissing());
     EXPECT_TRUE(QFileInfo(folder(u"my-app"_s)).isDir());
-    ASSERT_EQ(state->developer()->developerProjects().size(), 1);
-    EXPECT_EQ(state->developer()->developerProjects().constFirst().name, u"My App"_s);
-    EXPECT_EQ(state->developer()->developerProjects().constFirst().path, folder(u"my-app"_s));
+    ASSERT_EQ(world.developer.developerProjects().size(), 1);
+    EXPECT_EQ(world.developer.developerProjects().constFirst().name, u"My App"_s);
+    EXPECT_EQ(world.developer.developerProjects().constFirst().path, folder(u"my-app"_s));
 }
 
 TEST_F(DeveloperFoldersState, PreparingTheDefaultWorkspaceTakesAFolderThatIsThere)
 {
     makeFolder(folder(u"my-app"_s));
-    state->developer()->prepareDeveloperWorkspace();
-    EXPECT_EQ(state->developer()->developerProjectPath(), folder(u"my-app"_s));
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Project folder ready: my-app"_s);
-    ASSERT_EQ(state->developer()->developerProjects().size(), 1);
-    EXPECT_EQ(state->developer()->developerProjects().constFirst().name, u"My App"_s);
+    world.developer.prepareDeveloperWorkspace();
+    EXPECT_EQ(world.developer.developerProjectPath(), folder(u"my-app"_s));
+    EXPECT_EQ(world.developer.developerPreviewStatus(), u"Project folder ready: my-app"_s);
+    ASSERT_EQ(world.developer.developerProjects().size(), 1);
+    EXPECT_EQ(world.developer.developerProjects().constFirst().name, u"My App"_s);
 }
 
 TEST_F(DeveloperFoldersState, SyncFollowsARenameOnDisk)
 {
     makeFolder(folder(u"shop"_s));
     home.write(u".openclaw/workspace/projects/shop/index.html"_s, "<h1>Shop</h1>");
-    state->developer()->developerChooseFolder(folder(u"shop"_s));
-    const QString shopID = state->developer()->selectedDeveloperProjectID();
+    world.developer.developerChooseFolder(folder(u"shop"_s));
+    const QString shopID = world.developer.selectedDeveloperProjectID();
 
-    state->developer()->setDeveloperProjectName(u"Web Shop"_s);
-    ASSERT_TRUE(state->developer()->syncDeveloperProjectFolder(true));
-    EXPECT_EQ(state->developer()->developerProjectPath(), folder(u"web-shop"_s));
+    world.developer.setDeveloperProjectName(u"Web Shop"_s);
+    ASSERT_TRUE(world.developer.syncDeveloperProjectFolder(true));
+    EXPECT_EQ(world.developer.developerProjectPath(), folder(u"web-shop"_s));
     EXPECT_TRUE(QFileInfo::exists(folder(u"web-shop"_s) + u"/index.html"_s)) << "the files moved with it";
     EXPECT_FALSE(QFileInfo::exists(folder(u"shop"_s)));
-    ASSERT_EQ(state->developer()->developerProjects().size(), 2);
-    const DeveloperProject &moved = state->developer()->developerProjects().constFirst();
+    ASSERT_EQ(world.developer.developerProjects().size(), 2);
+    const DeveloperProject &moved = world.developer.developerProjects().constFirst();
     EXPECT_NE(moved.id, shopID);
     EXPECT_EQ(moved.name, u"Web Shop"_s);
-    EXPECT_EQ(state->developer()->selectedDeveloperProjectID(), moved.id);
+    EXPECT_EQ(world.developer.selectedDeveloperProjectID(), moved.id);
     ASSERT_TRUE(record(shopID));
     EXPECT_EQ(record(shopID)->path, folder(u"shop"_s)) << "the old record stays as it was";
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Project folder ready: web-shop"_s);
+    EXPECT_EQ(world.developer.developerPreviewStatus(), u"Project folder ready: web-shop"_s);
 
     // A folder of the new name already there becomes the current one; nothing moves.
     makeFolder(folder(u"blog"_s));
-    state->developer()->setDeveloperProjectName(u"Blog"_s);
-    ASSERT_TRUE(state->developer()->syncDeveloperProjectFolder(true));
-    EXPECT_EQ(state->developer()->developerProjectPath(), folder(u"blog"_s));
+    world.developer.setDeveloperProjectName(u"Blog"_s);
+    ASSERT_TRUE(world.developer.syncDeveloperProjectFolder(true));
+    EXPECT_EQ(world.developer.developerProjectPath(), folder(u"blog"_s));
     EXPECT_TRUE(QFileInfo::exists(folder(u"web-shop"_s) + u"/index.html"_s));
 
     // A name of punctuation only.
-    state->developer()->setDeveloperProjectName(u"!!!"_s);
-    ASSERT_TRUE(state->developer()->syncDeveloperProjectFolder(false));
-    EXPECT_EQ(state->developer()->developerProjectPath(), folder(u"my-app"_s));
+    world.developer.setDeveloperProjectName(u"!!!"_s);
+    ASSERT_TRUE(world.developer.syncDeveloperProjectFolder(false));
+    EXPECT_EQ(world.developer.developerProjectPath(), folder(u"my-app"_s));
 }
 
 TEST_F(DeveloperFoldersState, SyncKeepsAFolderOutsideTheRoot)
 {
     const QString site = home.filePath(u"code/site"_s);
     home.write(u"code/site/index.html"_s, "mine");
-    state->developer()->developerChooseFolder(site);
-    state->developer()->setDeveloperProjectName(u"Site Two"_s);
+    world.developer.developerChooseFolder(site);
+    world.developer.setDeveloperProjectName(u"Site Two"_s);
     refreshed.clear();
 
-    ASSERT_TRUE(state->developer()->syncDeveloperProjectFolder(true));
-    EXPECT_EQ(state->developer()->developerProjectPath(), site);
+    ASSERT_TRUE(world.developer.syncDeveloperProjectFolder(true));
+    EXPECT_EQ(world.developer.developerProjectPath(), site);
     EXPECT_FALSE(QFileInfo::exists(folder(u"site-two"_s)));
-    ASSERT_EQ(state->developer()->developerProjects().size(), 1);
-    EXPECT_EQ(state->developer()->developerProjects().constFirst().name, u"Site Two"_s);
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Project folder ready: site"_s);
+    ASSERT_EQ(world.developer.developerProjects().size(), 1);
+    EXPECT_EQ(world.developer.developerProjects().constFirst().name, u"Site Two"_s);
+    EXPECT_EQ(world.developer.developerPreviewStatus(), u"Project folder ready: site"_s);
     EXPECT_EQ(refreshed, QStringList{u"git status"_s});
 }
 
 TEST_F(DeveloperFoldersState, ASyncThatCannotMakeTheFolderChangesNothing)
 {
     home.write(u".openclaw/workspace/projects"_s, "a file in the way");
-    const QString before = state->developer()->developerProjectPath();
-    EXPECT_FALSE(state->developer()->syncDeveloperProjectFolder(true));
-    EXPECT_TRUE(state->developer()->developerPreviewStatus().startsWith(u"Could not prepare project folder: "_s))
-        << state->developer()->developerPreviewStatus().toStdString();
-    EXPECT_GT(state->developer()->developerPreviewStatus().size(), 34);
-    EXPECT_EQ(state->developer()->developerProjectPath(), before);
-    EXPECT_TRUE(state->developer()->developerProjects().isEmpty());
-    EXPECT_TRUE(state->developer()->selectedDeveloperProjectID().isEmpty());
+    const QString before = world.developer.developerProjectPath();
+    EXPECT_FALSE(world.developer.syncDeveloperProjectFolder(true));
+    EXPECT_TRUE(world.developer.developerPreviewStatus().startsWith(u"Could not prepare project folder: "_s))
+        << world.developer.developerPreviewStatus().toStdString();
+    EXPECT_GT(world.developer.developerPreviewStatus().size(), 34);
+    EXPECT_EQ(world.developer.developerProjectPath(), before);
+    EXPECT_TRUE(world.developer.developerProjects().isEmpty());
+    EXPECT_TRUE(world.developer.selectedDeveloperProjectID().isEmpty());
 
     // A new project then stops at the failure: the current project keeps its name and no
     // request would send the agent into it.
-    state->developer()->setDeveloperProjectName(u"Current"_s);
-    state->developer()->developerNewApp();
-    EXPECT_EQ(state->developer()->developerProjectName(), u"Current"_s);
-    EXPECT_EQ(state->developer()->developerProjectPath(), before);
-    EXPECT_TRUE(state->chat()->developerInput().isEmpty());
-    EXPECT_TRUE(state->developer()->developerProjects().isEmpty());
-    EXPECT_NE(state->core()->screen(), InstallerViewModel::Screen::Developer);
-    EXPECT_TRUE(state->developer()->developerPreviewStatus().startsWith(u"Could not prepare project folder: "_s));
+    world.developer.setDeveloperProjectName(u"Current"_s);
+    world.developer.developerNewApp();
+    EXPECT_EQ(world.developer.developerProjectName(), u"Current"_s);
+    EXPECT_EQ(world.developer.developerProjectPath(), before);
+    EXPECT_TRUE(world.chat().developerInput().isEmpty());
+    EXPECT_TRUE(world.developer.developerProjects().isEmpty());
+    EXPECT_NE(world.core().screen(), ApplicationCore::Screen::Developer);
+    EXPECT_TRUE(world.developer.developerPreviewStatus().startsWith(u"Could not prepare project folder: "_s));
 }
 
 TEST_F(DeveloperFoldersState, NewAppsGetAFreshSessionAFolderAndAPreparedRequest)
 {
-    state->developer()->ensureDeveloperChatSession();
-    const QString earlier = state->developer()->selectedDeveloperChatSessionID();
-    state->chat()->setDeveloperInput(u"half-typed"_s);
+    world.developer.ensureDeveloperChatSession();
+    const QString earlier = world.developer.selectedDeveloperChatSessionID();
+    world.chat().setDeveloperInput(u"half-typed"_s);
 
-    state->developer()->developerNewApp();
-    const ChatSession &fresh = state->chat()->chatSessions().constFirst();
+    world.developer.developerNewApp();
+    const ChatSession &fresh = world.chat().chatSessions().constFirst();
     EXPECT_TRUE(fresh.isDeveloper());
     EXPECT_NE(fresh.id, earlier);
-    EXPECT_EQ(state->developer()->selectedDeveloperChatSessionID(), fresh.id);
-    EXPECT_EQ(state->developer()->developerProjectName(), u"My App"_s);
-    EXPECT_EQ(state->developer()->developerProjectPath(), folder(u"my-app"_s));
+    EXPECT_EQ(world.developer.selectedDeveloperChatSessionID(), fresh.id);
+    EXPECT_EQ(world.developer.developerProjectName(), u"My App"_s);
+    EXPECT_EQ(world.developer.developerProjectPath(), folder(u"my-app"_s));
     EXPECT_TRUE(QFileInfo(folder(u"my-app"_s)).isDir());
-    EXPECT_EQ(state->chat()->developerInput(), u"Create a new web app named My App in "_s + folder(u"my-app"_s)
-                                           + u". Set up a minimal runnable project, then tell me how to preview it "
-                                             u"locally inside Quillmere."_s);
-    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Developer);
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Project folder ready: my-app"_s);
+    EXPECT_EQ(world.chat().developerInput(), u"Create a new web app named My App in "_s + folder(u"my-app"_s)
+                                                 + u". Set up a minimal runnable project, then tell me how to preview it "
+                                                   u"locally inside Quillmere."_s);
+    EXPECT_EQ(world.core().screen(), ApplicationCore::Screen::Developer);
+    EXPECT_EQ(world.developer.developerPreviewStatus(), u"Project folder ready: my-app"_s);
 
-    state->developer()->developerNewApp();
-    EXPECT_EQ(state->developer()->developerProjectName(), u"My App 2"_s);
-    EXPECT_EQ(state->developer()->developerProjectPath(), folder(u"my-app-2"_s));
-    ASSERT_EQ(state->developer()->developerProjects().size(), 2);
-    EXPECT_EQ(state->developer()->developerProjects().constFirst().path, folder(u"my-app-2"_s));
+    world.developer.developerNewApp();
+    EXPECT_EQ(world.developer.developerProjectName(), u"My App 2"_s);
+    EXPECT_EQ(world.developer.developerProjectPath(), folder(u"my-app-2"_s));
+    ASSERT_EQ(world.developer.developerProjects().size(), 2);
+    EXPECT_EQ(world.developer.developerProjects().constFirst().path, folder(u"my-app-2"_s));
 }
 
 TEST_F(DeveloperFoldersState, OpeningAndChoosingFolders)
 {
     const DeveloperProject listed = stored("L", "Listed", "/p/listed", 5);
-    state->developer()->setDeveloperProjects({stored("O", "Other", "/p/other", 90), listed});
-    state->developer()->openDeveloperProject(listed);
-    EXPECT_EQ(state->developer()->developerProjectName(), u"Listed"_s);
-    EXPECT_EQ(state->developer()->developerProjectPath(), u"/p/listed"_s);
-    EXPECT_EQ(state->developer()->selectedDeveloperProjectID(), u"L"_s);
+    world.developer.setDeveloperProjects({stored("O", "Other", "/p/other", 90), listed});
+    world.developer.openDeveloperProject(listed);
+    EXPECT_EQ(world.developer.developerProjectName(), u"Listed"_s);
+    EXPECT_EQ(world.developer.developerProjectPath(), u"/p/listed"_s);
+    EXPECT_EQ(world.developer.selectedDeveloperProjectID(), u"L"_s);
     EXPECT_EQ(preferences().get(DeveloperProjectStore::selectedProjectKey), u"L"_s);
-    EXPECT_EQ(state->developer()->developerProjects().constFirst().id, u"L"_s) << "opened now: first";
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Project opened. Run preview to load it."_s);
+    EXPECT_EQ(world.developer.developerProjects().constFirst().id, u"L"_s) << "opened now: first";
+    EXPECT_EQ(world.developer.developerPreviewStatus(), u"Project opened. Run preview to load it."_s);
     EXPECT_EQ(refreshed, QStringList{u"git status"_s});
 
     // A cancelled panel changes nothing.
-    state->developer()->setDeveloperActiveTab(u"files"_s);
-    state->developer()->developerChooseFolder({});
-    EXPECT_EQ(state->developer()->developerProjectPath(), u"/p/listed"_s);
-    EXPECT_EQ(state->developer()->developerActiveTab(), u"files"_s);
+    world.developer.setDeveloperActiveTab(u"files"_s);
+    world.developer.developerChooseFolder({});
+    EXPECT_EQ(world.developer.developerProjectPath(), u"/p/listed"_s);
+    EXPECT_EQ(world.developer.developerActiveTab(), u"files"_s);
 
     const QString chosen = home.filePath(u"work/Tool Box"_s);
-    state->developer()->developerChooseFolder(chosen + u'/');
-    EXPECT_EQ(state->developer()->developerProjectPath(), chosen);
-    EXPECT_EQ(state->developer()->developerProjectName(), u"Tool Box"_s);
-    EXPECT_EQ(state->developer()->developerProjects().constFirst().path, chosen);
-    EXPECT_EQ(state->developer()->selectedDeveloperProjectID(), state->developer()->developerProjects().constFirst().id);
-    EXPECT_EQ(state->developer()->developerActiveTab(), u"preview"_s);
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"App opened. Run preview to load it."_s);
-    EXPECT_EQ(state->chat()->developerInput(),
+    world.developer.developerChooseFolder(chosen + u'/');
+    EXPECT_EQ(world.developer.developerProjectPath(), chosen);
+    EXPECT_EQ(world.developer.developerProjectName(), u"Tool Box"_s);
+    EXPECT_EQ(world.developer.developerProjects().constFirst().path, chosen);
+    EXPECT_EQ(world.developer.selectedDeveloperProjectID(), world.developer.developerProjects().constFirst().id);
+    EXPECT_EQ(world.developer.developerActiveTab(), u"preview"_s);
+    EXPECT_EQ(world.developer.developerPreviewStatus(), u"App opened. Run preview to load it."_s);
+    EXPECT_EQ(world.chat().developerInput(),
               u"Use this project folder as context: "_s + chosen + u". Inspect it and suggest the next development step."_s);
 }
 
 TEST_F(DeveloperFoldersState, RenamingAndRestylingInPlace)
 {
-    state->developer()->setDeveloperProjects({stored("A", "Site", "/p/site", 50), stored("B", "Other", "/p/other", 40)});
-    state->developer()->setSelectedDeveloperProjectID(u"A"_s);
-    state->developer()->setDeveloperProjectName(u"Site"_s);
+    world.developer.setDeveloperProjects({stored("A", "Site", "/p/site", 50), stored("B", "Other", "/p/other", 40)});
+    world.developer.setSelectedDeveloperProjectID(u"A"_s);
+    world.developer.setDeveloperProjectName(u"Site"_s);
     const QString sixty = QString(60, u'n');
     const struct
     {
@@ -335,25 +336,25 @@ TEST_F(DeveloperFoldersState, RenamingAndRestylingInPlace)
     };
     for (const auto &c : renames) {
         SCOPED_TRACE(c.name);
-        state->developer()->setEditingDeveloperProjectID(c.id);
-        state->developer()->setEditingDeveloperProjectName(c.text);
-        state->developer()->commitEditingDeveloperProject();
+        world.developer.setEditingDeveloperProjectID(c.id);
+        world.developer.setEditingDeveloperProjectName(c.text);
+        world.developer.commitEditingDeveloperProject();
         EXPECT_EQ(record(u"A"_s)->name, c.siteName);
         EXPECT_EQ(record(u"B"_s)->name, c.otherName);
-        EXPECT_EQ(state->developer()->developerProjectName(), c.siteName) << "the selected project's name follows";
-        EXPECT_TRUE(state->developer()->editingDeveloperProjectID().isEmpty());
-        EXPECT_TRUE(state->developer()->editingDeveloperProjectName().isEmpty());
-        EXPECT_EQ(DeveloperProjectStore::restoreDeveloperProjects(preferences()), state->developer()->developerProjects());
+        EXPECT_EQ(world.developer.developerProjectName(), c.siteName) << "the selected project's name follows";
+        EXPECT_TRUE(world.developer.editingDeveloperProjectID().isEmpty());
+        EXPECT_TRUE(world.developer.editingDeveloperProjectName().isEmpty());
+        EXPECT_EQ(DeveloperProjectStore::restoreDeveloperProjects(preferences()), world.developer.developerProjects());
     }
 
-    state->developer()->updateDeveloperProjectStyle(u"B"_s, u"globe.americas"_s, std::nullopt);
-    state->developer()->updateDeveloperProjectStyle(u"A"_s, std::nullopt, u"green"_s);
-    state->developer()->updateDeveloperProjectStyle(u"Z"_s, u"star"_s, u"pink"_s);
+    world.developer.updateDeveloperProjectStyle(u"B"_s, u"globe.americas"_s, std::nullopt);
+    world.developer.updateDeveloperProjectStyle(u"A"_s, std::nullopt, u"green"_s);
+    world.developer.updateDeveloperProjectStyle(u"Z"_s, u"star"_s, u"pink"_s);
     EXPECT_EQ(record(u"B"_s)->icon, u"globe.americas"_s);
     EXPECT_EQ(record(u"B"_s)->colorName, u"blue"_s);
     EXPECT_EQ(record(u"A"_s)->icon, u"globe"_s);
     EXPECT_EQ(record(u"A"_s)->colorName, u"green"_s);
-    EXPECT_EQ(DeveloperProjectStore::restoreDeveloperProjects(preferences()), state->developer()->developerProjects());
+    EXPECT_EQ(DeveloperProjectStore::restoreDeveloperProjects(preferences()), world.developer.developerProjects());
 }
 
 TEST_F(DeveloperFoldersState, RemovingKeepsTheFiles)
@@ -364,38 +365,38 @@ TEST_F(DeveloperFoldersState, RemovingKeepsTheFiles)
     first.path = app;
     DeveloperProject twin = stored("T", "App again", "", 30);
     twin.path = app + u"/./"_s;
-    state->developer()->setDeveloperProjects({first, stored("B", "Other", "/p/other", 40), twin});
-    state->developer()->setSelectedDeveloperProjectID(u"A"_s);
-    state->developer()->setDeveloperProjectPath(app);
-    state->developer()->setDeveloperProjectName(u"App"_s);
-    state->developer()->setEditingDeveloperProjectID(u"A"_s);
-    state->developer()->setEditingDeveloperProjectName(u"Ap"_s);
+    world.developer.setDeveloperProjects({first, stored("B", "Other", "/p/other", 40), twin});
+    world.developer.setSelectedDeveloperProjectID(u"A"_s);
+    world.developer.setDeveloperProjectPath(app);
+    world.developer.setDeveloperProjectName(u"App"_s);
+    world.developer.setEditingDeveloperProjectID(u"A"_s);
+    world.developer.setEditingDeveloperProjectName(u"Ap"_s);
 
-    state->developer()->setDeveloperProjectDeleteCandidateID(u"A"_s);
-    state->developer()->setDeveloperProjectDeleteCandidateName(u"App"_s);
-    state->developer()->deletePendingDeveloperProject();
-    ASSERT_EQ(state->developer()->developerProjects().size(), 1);
-    EXPECT_EQ(state->developer()->developerProjects().constFirst().id, u"B"_s);
-    EXPECT_EQ(DeveloperProjectStore::restoreDeveloperProjects(preferences()), state->developer()->developerProjects());
-    EXPECT_TRUE(state->developer()->selectedDeveloperProjectID().isEmpty());
+    world.developer.setDeveloperProjectDeleteCandidateID(u"A"_s);
+    world.developer.setDeveloperProjectDeleteCandidateName(u"App"_s);
+    world.developer.deletePendingDeveloperProject();
+    ASSERT_EQ(world.developer.developerProjects().size(), 1);
+    EXPECT_EQ(world.developer.developerProjects().constFirst().id, u"B"_s);
+    EXPECT_EQ(DeveloperProjectStore::restoreDeveloperProjects(preferences()), world.developer.developerProjects());
+    EXPECT_TRUE(world.developer.selectedDeveloperProjectID().isEmpty());
     EXPECT_TRUE(preferences().contains(QString::fromLatin1(DeveloperProjectStore::selectedProjectKey.name)));
     EXPECT_TRUE(preferences().get(DeveloperProjectStore::selectedProjectKey).isEmpty());
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Project removed from Quillmere list. Files were kept."_s);
-    EXPECT_EQ(state->developer()->developerProjectPath(), app);
-    EXPECT_EQ(state->developer()->developerProjectName(), u"App"_s);
-    EXPECT_TRUE(state->developer()->editingDeveloperProjectID().isEmpty());
-    EXPECT_TRUE(state->developer()->developerProjectDeleteCandidateID().isEmpty());
-    EXPECT_TRUE(state->developer()->developerProjectDeleteCandidateName().isEmpty());
+    EXPECT_EQ(world.developer.developerPreviewStatus(), u"Project removed from Quillmere list. Files were kept."_s);
+    EXPECT_EQ(world.developer.developerProjectPath(), app);
+    EXPECT_EQ(world.developer.developerProjectName(), u"App"_s);
+    EXPECT_TRUE(world.developer.editingDeveloperProjectID().isEmpty());
+    EXPECT_TRUE(world.developer.developerProjectDeleteCandidateID().isEmpty());
+    EXPECT_TRUE(world.developer.developerProjectDeleteCandidateName().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(app + u"/index.html"_s));
 
     // Another project, not the current one: the status stays; an empty candidate does nothing.
-    state->developer()->setDeveloperPreviewStatus(u"Preview not running"_s);
-    state->developer()->setDeveloperProjectDeleteCandidateID(u"B"_s);
-    state->developer()->deletePendingDeveloperProject();
-    EXPECT_TRUE(state->developer()->developerProjects().isEmpty());
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Preview not running"_s);
-    state->developer()->deletePendingDeveloperProject();
-    EXPECT_EQ(state->developer()->developerPreviewStatus(), u"Preview not running"_s);
+    world.developer.setDeveloperPreviewStatus(u"Preview not running"_s);
+    world.developer.setDeveloperProjectDeleteCandidateID(u"B"_s);
+    world.developer.deletePendingDeveloperProject();
+    EXPECT_TRUE(world.developer.developerProjects().isEmpty());
+    EXPECT_EQ(world.developer.developerPreviewStatus(), u"Preview not running"_s);
+    world.developer.deletePendingDeveloperProject();
+    EXPECT_EQ(world.developer.developerPreviewStatus(), u"Preview not running"_s);
 }
 
 } // namespace

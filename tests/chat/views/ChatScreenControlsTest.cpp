@@ -1,6 +1,7 @@
 // The chat header's view controls and tools menu, the discussions panel's project styles, briefs,
 // renaming and moves, and what the chat reads back of OpenClaw and LM Studio when it is shown.
-#include "shell/StateObjectFixture.h"
+#include "chat/ChatWorld.h"
+#include "support/ControllerFixture.h"
 
 #include "chat/views/ChatSidebarModel.h"
 #include "chat/views/ChatViewControlsModel.h"
@@ -14,9 +15,9 @@ namespace {
 
 using viewtest::findItem;
 
-QStringList hiddenTools(const InstallerViewModel &state)
+QStringList hiddenTools(const ChatController &chat)
 {
-    QStringList ids = state.chat()->hiddenChatToolIDs().values();
+    QStringList ids = chat.hiddenChatToolIDs().values();
     ids.sort();
     return ids;
 }
@@ -32,17 +33,17 @@ QStringList sidebarRows(const ChatSidebarModel &sidebar)
 
 } // namespace
 
-class ChatScreenControls : public StateObjectFixture
+// The chat and the model choice under it, made alone.
+class ChatScreenControls : public ControllerFixture
 {
 protected:
-    ChatScreenControls() : state(makeState()) {}
-    std::unique_ptr<InstallerViewModel> state;
+    ChatWorld world;
 };
 
 TEST_F(ChatScreenControls, ViewControlsFollowAndSwitchTheirFields)
 {
     ChatViewControlsModel controls;
-    controls.setState(state->chat());
+    controls.setState(&world.chat);
     const QList<ChatToolVisibilityOption> &options = ChatController::chatToolVisibilityOptions();
     ASSERT_EQ(options.size(), 5);
 
@@ -50,45 +51,45 @@ TEST_F(ChatScreenControls, ViewControlsFollowAndSwitchTheirFields)
     EXPECT_EQ(controls.cleanViewIcon(), QStringLiteral("eye"));
     EXPECT_EQ(controls.cleanViewTooltip(), QStringLiteral("Clean view"));
     controls.toggleCleanView();
-    EXPECT_TRUE(state->chat()->chatCleanViewEnabled());
+    EXPECT_TRUE(world.chat.chatCleanViewEnabled());
     EXPECT_EQ(controls.cleanViewIcon(), QStringLiteral("eye.fill"));
     EXPECT_EQ(controls.cleanViewTooltip(), QStringLiteral("Clean view is on"));
-    const bool panelShown = state->chat()->chatMemoryPanelVisible();
+    const bool panelShown = world.chat.chatMemoryPanelVisible();
     EXPECT_EQ(controls.memoryPanelTooltip(), panelShown ? QStringLiteral("Hide Memory panel") : QStringLiteral("Show Memory panel"));
     controls.toggleMemoryPanel();
-    EXPECT_EQ(state->chat()->chatMemoryPanelVisible(), !panelShown);
+    EXPECT_EQ(world.chat.chatMemoryPanelVisible(), !panelShown);
     EXPECT_EQ(controls.memoryPanelTooltip(), panelShown ? QStringLiteral("Show Memory panel") : QStringLiteral("Hide Memory panel"));
 
     // The tools menu: nothing hidden, then all, then one shown again; clean view untouched.
-    state->chat()->setHiddenChatToolIDs({});
+    world.chat.setHiddenChatToolIDs({});
     EXPECT_FALSE(controls.toolsFiltered());
     EXPECT_EQ(controls.allToolsLabel(), QStringLiteral("Hide all tools"));
     controls.toggleAllTools();
-    EXPECT_EQ(state->chat()->hiddenChatToolIDs().size(), 5);
+    EXPECT_EQ(world.chat.hiddenChatToolIDs().size(), 5);
     EXPECT_TRUE(controls.toolsFiltered());
     EXPECT_EQ(controls.allToolsLabel(), QStringLiteral("Show all tools"));
     for (const QVariant &tool : controls.tools())
         EXPECT_EQ(tool.toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("square"));
     controls.toggleTool(options.first().id);
-    EXPECT_FALSE(state->chat()->hiddenChatToolIDs().contains(options.first().id));
+    EXPECT_FALSE(world.chat.hiddenChatToolIDs().contains(options.first().id));
     EXPECT_EQ(controls.tools().first().toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("checkmark.square.fill"));
     controls.toggleTool(options.first().id);
-    EXPECT_TRUE(state->chat()->hiddenChatToolIDs().contains(options.first().id));
+    EXPECT_TRUE(world.chat.hiddenChatToolIDs().contains(options.first().id));
     controls.toggleAllTools();
-    EXPECT_TRUE(state->chat()->hiddenChatToolIDs().isEmpty());
-    EXPECT_TRUE(state->chat()->chatCleanViewEnabled());
+    EXPECT_TRUE(world.chat.hiddenChatToolIDs().isEmpty());
+    EXPECT_TRUE(world.chat.chatCleanViewEnabled());
 
     // A stored id that names no category still counts as a filter, and "Show all tools" clears it.
-    state->chat()->setHiddenChatToolIDs({QStringLiteral("retired-category")});
+    world.chat.setHiddenChatToolIDs({QStringLiteral("retired-category")});
     EXPECT_TRUE(controls.toolsFiltered());
     EXPECT_EQ(controls.allToolsLabel(), QStringLiteral("Show all tools"));
     for (const QVariant &tool : controls.tools())
         EXPECT_EQ(tool.toMap().value(QStringLiteral("icon")).toString(), QStringLiteral("checkmark.square.fill"));
     controls.toggleAllTools();
-    EXPECT_EQ(hiddenTools(*state), QStringList());
+    EXPECT_EQ(hiddenTools(world.chat), QStringList());
 
     controls.openGoals();
-    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Goals);
+    EXPECT_EQ(world.core().screen(), ApplicationCore::Screen::Goals);
 }
 
 TEST_F(ChatScreenControls, ProjectColoursByName)
@@ -111,17 +112,17 @@ TEST_F(ChatScreenControls, ProjectsAreRenamedBriefedRestyledAndFilledFromTheirMe
 {
     ChatSidebarModel sidebar;
     QAbstractItemModelTester tester(&sidebar, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    sidebar.setState(state->chat());
-    state->chat()->newChatProject();
-    const QString projectID = state->chat()->chatProjects().first().id;
-    const QString sessionID = state->chat()->activeChatSessionID();
+    sidebar.setState(&world.chat);
+    world.chat.newChatProject();
+    const QString projectID = world.chat.chatProjects().first().id;
+    const QString sessionID = world.chat.activeChatSessionID();
 
     // Edit: the header row says so and the editor replaces the brief; Save keeps title and brief.
     sidebar.beginEditing(0);
     EXPECT_TRUE(sidebar.index(0).data(ChatSidebarModel::EditingRole).toBool());
     EXPECT_EQ(sidebar.index(1).data(ChatSidebarModel::KindRole).toString(), QStringLiteral("editor"));
-    state->chat()->setEditingChatProjectTitle(QStringLiteral("Garden"));
-    state->chat()->setEditingChatProjectBrief(QStringLiteral("  Tomatoes first.\n"));
+    world.chat.setEditingChatProjectTitle(QStringLiteral("Garden"));
+    world.chat.setEditingChatProjectBrief(QStringLiteral("  Tomatoes first.\n"));
     sidebar.commitEditing();
     EXPECT_EQ(sidebarRows(sidebar).mid(0, 3), (QStringList{QStringLiteral("project:Garden"),
                                                           QStringLiteral("brief:Tomatoes first."),
@@ -129,9 +130,9 @@ TEST_F(ChatScreenControls, ProjectsAreRenamedBriefedRestyledAndFilledFromTheirMe
 
     // Cancel drops both fields; a blank brief shows no row.
     sidebar.beginEditing(0);
-    state->chat()->setEditingChatProjectTitle(QStringLiteral("Weeds"));
+    world.chat.setEditingChatProjectTitle(QStringLiteral("Weeds"));
     sidebar.cancelEditing();
-    EXPECT_EQ(state->chat()->chatProjects().first().title, QStringLiteral("Garden"));
+    EXPECT_EQ(world.chat.chatProjects().first().title, QStringLiteral("Garden"));
 
     // Restyling: a symbol keeps the colour, a colour keeps the symbol.
     sidebar.setProjectColor(0, QStringLiteral("purple"));
@@ -146,13 +147,13 @@ TEST_F(ChatScreenControls, ProjectsAreRenamedBriefedRestyledAndFilledFromTheirMe
     EXPECT_TRUE(sidebar.index(unfiledRow).data(ChatSidebarModel::DetailRole).toString().contains(QStringLiteral(" messages • ")));
     ASSERT_EQ(sidebar.projects().size(), 1);
     sidebar.moveSession(unfiledRow, projectID);
-    EXPECT_TRUE(state->chat()->unfiledChatSessions().isEmpty());
+    EXPECT_TRUE(world.chat.unfiledChatSessions().isEmpty());
     const int filedRow = int(sidebarRows(sidebar).indexOf(QStringLiteral("session:Main setup")));
     ASSERT_GE(filedRow, 0);
     EXPECT_EQ(sidebar.index(filedRow).data(ChatSidebarModel::ProjectIDRole).toString(), projectID);
     sidebar.removeSessionFromProject(filedRow);
-    EXPECT_EQ(state->chat()->unfiledChatSessions().size(), 1);
-    EXPECT_EQ(state->chat()->unfiledChatSessions().first().id, sessionID);
+    EXPECT_EQ(world.chat.unfiledChatSessions().size(), 1);
+    EXPECT_EQ(world.chat.unfiledChatSessions().first().id, sessionID);
 }
 
 TEST_F(ChatScreenControls, ReadBackPublishesTheModelAndChoosesALocalModelOnlyWhenNoneIsChosen)
@@ -176,20 +177,20 @@ TEST_F(ChatScreenControls, ReadBackPublishesTheModelAndChoosesALocalModelOnlyWhe
         {"a choice is kept", QStringLiteral("openrouter/a/b"), keys, loaded, QStringLiteral("mine"), QStringLiteral("mine")},
     };
     for (const auto &testCase : cases) {
-        state->localModels()->setSelectedLocalLMStudioModel(testCase.chosenBefore);
-        state->chat()->setChatStatus(QStringLiteral("Checking setup..."));
-        state->models()->applyChatInfo({testCase.current, testCase.keys, testCase.loaded, false}, false);
-        EXPECT_EQ(state->localModels()->selectedLocalLMStudioModel(), testCase.chosenAfter) << testCase.what;
-        EXPECT_EQ(state->core()->currentModel(), testCase.current) << testCase.what;
-        EXPECT_EQ(state->localModels()->localLMStudioModels(), testCase.keys) << testCase.what;
-        EXPECT_EQ(state->localModels()->activeLocalLMStudioModel(), testCase.loaded ? testCase.loaded->model : QString()) << testCase.what;
-        EXPECT_EQ(state->localModels()->activeLocalLMStudioContext(), testCase.loaded ? testCase.loaded->context : std::nullopt) << testCase.what;
-        EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Ready")) << testCase.what;
+        world.localModels().setSelectedLocalLMStudioModel(testCase.chosenBefore);
+        world.chat.setChatStatus(QStringLiteral("Checking setup..."));
+        world.models().applyChatInfo({testCase.current, testCase.keys, testCase.loaded, false}, false);
+        EXPECT_EQ(world.localModels().selectedLocalLMStudioModel(), testCase.chosenAfter) << testCase.what;
+        EXPECT_EQ(world.core().currentModel(), testCase.current) << testCase.what;
+        EXPECT_EQ(world.localModels().localLMStudioModels(), testCase.keys) << testCase.what;
+        EXPECT_EQ(world.localModels().activeLocalLMStudioModel(), testCase.loaded ? testCase.loaded->model : QString()) << testCase.what;
+        EXPECT_EQ(world.localModels().activeLocalLMStudioContext(), testCase.loaded ? testCase.loaded->context : std::nullopt) << testCase.what;
+        EXPECT_EQ(world.chat.chatStatus(), QStringLiteral("Ready")) << testCase.what;
     }
     for (const bool key : {false, true}) {
         for (const bool auth : {false, true}) {
-            state->models()->applyChatInfo({QStringLiteral("openrouter/a/b"), {}, std::nullopt, auth}, key);
-            EXPECT_EQ(state->models()->cloudProviderAuthConfigured(), key || auth) << key << auth;
+            world.models().applyChatInfo({QStringLiteral("openrouter/a/b"), {}, std::nullopt, auth}, key);
+            EXPECT_EQ(world.models().cloudProviderAuthConfigured(), key || auth) << key << auth;
         }
     }
 }
@@ -200,12 +201,12 @@ TEST_F(ChatScreenControls, ReadBackRewritesALegacyModelOnceWithoutSwitchingTheBa
     // The chat is ready only where the tool is installed: one in the user's own folder of the search path.
     home.write(QStringLiteral(".local/bin/openclaw"), "#!/bin/sh\nexit 0\n");
     QFile::setPermissions(home.filePath(QStringLiteral(".local/bin/openclaw")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Local);
-    state->models()->refreshOpenClawChatInfo();
-    EXPECT_EQ(state->chat()->chatStatus(), QStringLiteral("Checking setup..."));
-    ASSERT_TRUE(waitUntil([&] { return state->chat()->chatStatus() == QLatin1String("Ready"); }));
-    EXPECT_EQ(state->core()->currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
-    EXPECT_EQ(state->models()->inferenceMode(), InstallerViewModel::InferenceMode::Local);
+    world.models().setInferenceMode(ModelsController::InferenceMode::Local);
+    world.models().refreshOpenClawChatInfo();
+    EXPECT_EQ(world.chat.chatStatus(), QStringLiteral("Checking setup..."));
+    ASSERT_TRUE(waitUntil([&] { return world.chat.chatStatus() == QLatin1String("Ready"); }));
+    EXPECT_EQ(world.core().currentModel(), QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    EXPECT_EQ(world.models().inferenceMode(), ModelsController::InferenceMode::Local);
     QFile configuration(home.filePath(QStringLiteral(".openclaw/openclaw.json")));
     ASSERT_TRUE(configuration.open(QIODevice::ReadOnly));
     EXPECT_TRUE(configuration.readAll().contains("openrouter/openai/gpt-5.4-mini"));

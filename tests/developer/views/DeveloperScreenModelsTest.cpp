@@ -3,6 +3,7 @@
 // and the controls call what they should — a model pick applies once, a shown picker only
 // reconciles.
 #include "developer/DeveloperPreviewServer.h"
+#include "developer/DeveloperWorld.h"
 #include "developer/views/DeveloperChangedFilesModel.h"
 #include "developer/views/DeveloperFilesModel.h"
 #include "developer/views/DeveloperProjectListModel.h"
@@ -10,7 +11,7 @@
 #include "developer/views/DeveloperScreenRules.h"
 #include "developer/views/DeveloperTranscriptModel.h"
 #include "shell/ScriptedTurnActions.h"
-#include "shell/StateObjectFixture.h"
+#include "support/ControllerFixture.h"
 #include "support/FakeToolFolder.h"
 
 #include <QtCore/QDir>
@@ -25,10 +26,9 @@ using namespace Qt::StringLiterals;
 
 namespace developer_screen_models_test {
 
-class DeveloperScreenModelsTest : public StateObjectFixture
+class DeveloperScreenModelsTest : public ControllerFixture
 {
 protected:
-    void SetUp() override { state = makeState(); }
 
     static DeveloperProject project(const QString &id, const QString &name, const QString &path)
     {
@@ -54,13 +54,13 @@ protected:
     // The screen follows the workspace, the chat and the model choice, as the QML sets them.
     void follow(DeveloperScreenModel &screen)
     {
-        screen.setState(state->developer());
-        screen.setChat(state->chat());
-        screen.setModels(state->models());
-        screen.setLocalModels(state->localModels());
+        screen.setState(&world.developer);
+        screen.setChat(&world.chat());
+        screen.setModels(&world.models());
+        screen.setLocalModels(&world.localModels());
     }
 
-    std::unique_ptr<InstallerViewModel> state;
+    DeveloperWorld world;
     QStringList calls;
 };
 
@@ -68,11 +68,11 @@ TEST_F(DeveloperScreenModelsTest, TranscriptInsertsANewMessageAsOneRow)
 {
     DeveloperTranscriptModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.setState(state->developer());
-    model.setChat(state->chat());
+    model.setState(&world.developer);
+    model.setChat(&world.chat());
     EXPECT_EQ(model.rowCount(), 0);
 
-    state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Make the header blue"_s, std::nullopt, u"GPT"_s)});
+    world.developer.setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Make the header blue"_s, std::nullopt, u"GPT"_s)});
     ASSERT_EQ(model.rowCount(), 1);
     const QModelIndex first = model.index(0);
     EXPECT_EQ(first.data(DeveloperTranscriptModel::LabelRole).toString(), u"You"_s);
@@ -80,9 +80,9 @@ TEST_F(DeveloperScreenModelsTest, TranscriptInsertsANewMessageAsOneRow)
 
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-    QList<ChatMessage> messages = state->developer()->developerChatMessages();
+    QList<ChatMessage> messages = world.developer.developerChatMessages();
     messages << ChatMessage::make(u"assistant"_s, u"Done."_s, u"local quick edit \u2022 no model call"_s, u" Quillmere "_s);
-    state->developer()->setDeveloperChatMessages(messages);
+    world.developer.setDeveloperChatMessages(messages);
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(reset.size(), 0);
     const QModelIndex reply = model.index(1);
@@ -91,7 +91,7 @@ TEST_F(DeveloperScreenModelsTest, TranscriptInsertsANewMessageAsOneRow)
     EXPECT_EQ(reply.data(DeveloperTranscriptModel::MetadataRole).toString(), u"local quick edit \u2022 no model call"_s);
 
     // Other messages (another session, a cleared one) replace the rows.
-    state->developer()->setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Start over"_s)});
+    world.developer.setDeveloperChatMessages({ChatMessage::make(u"user"_s, u"Start over"_s)});
     EXPECT_EQ(reset.size(), 1);
     EXPECT_EQ(model.rowCount(), 1);
 }
@@ -104,15 +104,15 @@ TEST_F(DeveloperScreenModelsTest, ProjectsColumnListsExistingFoldersAndMarksTheC
     QDir().mkpath(b);
     DeveloperProjectListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.setState(state->developer());
+    model.setState(&world.developer);
     EXPECT_EQ(model.count(), 0);
 
-    state->developer()->setDeveloperProjects({project(u"A"_s, u"Alpha"_s, a), project(u"GONE"_s, u"Gone"_s, root.filePath(u"gone"_s)),
+    world.developer.setDeveloperProjects({project(u"A"_s, u"Alpha"_s, a), project(u"GONE"_s, u"Gone"_s, root.filePath(u"gone"_s)),
                                  project(u"B"_s, u"Beta"_s, b)});
-    state->developer()->setSelectedDeveloperProjectID(u"A"_s);
-    state->developer()->setDeveloperProjectPath(b);
+    world.developer.setSelectedDeveloperProjectID(u"A"_s);
+    world.developer.setDeveloperProjectPath(b);
     ASSERT_EQ(model.count(), 2); // the missing folder's record stays stored, unlisted
-    EXPECT_EQ(state->developer()->developerProjects().size(), 3);
+    EXPECT_EQ(world.developer.developerProjects().size(), 3);
     // Selected by id and by folder at once.
     EXPECT_TRUE(model.index(0).data(DeveloperProjectListModel::SelectedRole).toBool());
     EXPECT_TRUE(model.index(1).data(DeveloperProjectListModel::SelectedRole).toBool());
@@ -125,18 +125,18 @@ TEST_F(DeveloperScreenModelsTest, ProjectsColumnListsExistingFoldersAndMarksTheC
 
     model.startRename(0);
     EXPECT_TRUE(model.index(0).data(DeveloperProjectListModel::EditingRole).toBool());
-    EXPECT_EQ(state->developer()->editingDeveloperProjectName(), u"Alpha"_s);
+    EXPECT_EQ(world.developer.editingDeveloperProjectName(), u"Alpha"_s);
     // A row being renamed does not open.
     model.open(0);
-    EXPECT_EQ(state->developer()->developerProjectPath(), b);
+    EXPECT_EQ(world.developer.developerProjectPath(), b);
     model.setEditingName(u"  "_s);
     model.commitRename(); // blank: the name stays, edit mode ends
     EXPECT_EQ(model.index(0).data(DeveloperProjectListModel::NameRole).toString(), u"Alpha"_s);
     EXPECT_FALSE(model.index(0).data(DeveloperProjectListModel::EditingRole).toBool());
 
     model.requestRemove(1);
-    EXPECT_EQ(state->developer()->developerProjectDeleteCandidateID(), u"B"_s);
-    EXPECT_EQ(state->developer()->developerProjectDeleteCandidateName(), u"Beta"_s);
+    EXPECT_EQ(world.developer.developerProjectDeleteCandidateID(), u"B"_s);
+    EXPECT_EQ(world.developer.developerProjectDeleteCandidateName(), u"Beta"_s);
 }
 
 TEST_F(DeveloperScreenModelsTest, FilesAreWalkedOnAWorkerWhileShownAndStopAt120)
@@ -147,9 +147,9 @@ TEST_F(DeveloperScreenModelsTest, FilesAreWalkedOnAWorkerWhileShownAndStopAt120)
         QFile(root.filePath(u"src/file%1.js"_s.arg(index, 3, 10, QLatin1Char('0')))).open(QIODevice::WriteOnly);
     DeveloperFilesModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    state->developer()->setDeveloperProjectPath(root.path());
-    model.setState(state->developer());
-    model.setChat(state->chat());
+    world.developer.setDeveloperProjectPath(root.path());
+    model.setState(&world.developer);
+    model.setChat(&world.chat());
     settle();
     EXPECT_EQ(model.count(), 0); // not shown: not walked
 
@@ -162,7 +162,7 @@ TEST_F(DeveloperScreenModelsTest, FilesAreWalkedOnAWorkerWhileShownAndStopAt120)
     EXPECT_EQ(model.index(1).data(DeveloperFilesModel::RelativePathRole).toString(), u"src/file000.js"_s);
 
     // Another project is walked again; a missing folder lists nothing.
-    state->developer()->setDeveloperProjectPath(root.filePath(u"missing"_s));
+    world.developer.setDeveloperProjectPath(root.filePath(u"missing"_s));
     ASSERT_TRUE(waitUntil([&] { return !model.loading(); }));
     EXPECT_EQ(model.count(), 0);
 }
@@ -176,10 +176,10 @@ TEST_F(DeveloperScreenModelsTest, ListingAHugeFolderKeepsTheWindowTicking)
         for (int index = 0; index < 1000; ++index)
             QFile(path + u"/n%1"_s.arg(index)).open(QIODevice::WriteOnly);
     }
-    state->developer()->setDeveloperProjectPath(root.path());
+    world.developer.setDeveloperProjectPath(root.path());
     DeveloperFilesModel model;
-    model.setState(state->developer());
-    model.setChat(state->chat());
+    model.setState(&world.developer);
+    model.setChat(&world.chat());
 
     QElapsedTimer clock;
     qint64 last = 0, worst = 0;
@@ -202,12 +202,12 @@ TEST_F(DeveloperScreenModelsTest, ChangedFilesShowTheFirstSixteenAndCountThemAll
 {
     DeveloperChangedFilesModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.setState(state->developer());
+    model.setState(&world.developer);
     DeveloperGitStatus git;
     git.isRepository = true;
     for (int index = 0; index < 20; ++index)
         git.changedFiles << u"M f%1"_s.arg(index);
-    state->developer()->setDeveloperGitStatus(git);
+    world.developer.setDeveloperGitStatus(git);
     EXPECT_EQ(model.total(), 20);
     ASSERT_EQ(model.rowCount(), 16);
     EXPECT_EQ(model.index(15).data(DeveloperChangedFilesModel::EntryRole).toString(), u"M f15"_s);
@@ -220,14 +220,14 @@ TEST_F(DeveloperScreenModelsTest, ModelPickerReconcilesWhenShownAndAppliesOnlyAP
     screen.chatModelPickerShown();
     // A read-back or reconcile that changes the stored model applies nothing, and redraws.
     QSignalSpy changed(&screen, &DeveloperScreenModel::changed);
-    state->models()->setSelectedChatModel(u"someone/else"_s);
+    world.models().setSelectedChatModel(u"someone/else"_s);
     EXPECT_EQ(calls, QStringList{u"reconcile"_s});
     EXPECT_FALSE(changed.isEmpty());
 
     ASSERT_GT(screen.chatModelChoices()->rowCount(), 0);
     screen.chooseChatModel(0);
     EXPECT_EQ(calls, (QStringList{u"reconcile"_s, u"apply developer"_s}));
-    EXPECT_EQ(state->models()->selectedChatModel(), screen.chatModelChoices()->idAt(0));
+    EXPECT_EQ(world.models().selectedChatModel(), screen.chatModelChoices()->idAt(0));
     EXPECT_EQ(screen.chatModelIndex(), 0);
     screen.chooseChatModel(-1);
     screen.chooseChatModel(screen.chatModelChoices()->rowCount());
@@ -238,21 +238,21 @@ TEST_F(DeveloperScreenModelsTest, StatusItemsAndSideColumnCallsOfTheScreen)
 {
     DeveloperScreenModel screen;
     record(screen);
-    state->developer()->setDeveloperProjectsPanelVisible(false);
+    world.developer.setDeveloperProjectsPanelVisible(false);
     screen.showStatusItem(0);
-    EXPECT_TRUE(state->developer()->developerProjectsPanelVisible());
+    EXPECT_TRUE(world.developer.developerProjectsPanelVisible());
     screen.showStatusItem(0); // stays shown
-    EXPECT_TRUE(state->developer()->developerProjectsPanelVisible());
+    EXPECT_TRUE(world.developer.developerProjectsPanelVisible());
     screen.toggleProjectsPanel();
-    EXPECT_FALSE(state->developer()->developerProjectsPanelVisible());
+    EXPECT_FALSE(world.developer.developerProjectsPanelVisible());
 
     screen.showStatusItem(1);
-    EXPECT_EQ(state->developer()->developerActiveTab(), u"github"_s);
+    EXPECT_EQ(world.developer.developerActiveTab(), u"github"_s);
     EXPECT_EQ(calls, QStringList{u"git"_s});
     screen.showStatusItem(3);
-    EXPECT_EQ(state->developer()->developerActiveTab(), u"preview"_s);
+    EXPECT_EQ(world.developer.developerActiveTab(), u"preview"_s);
     screen.showStatusItem(2);
-    EXPECT_EQ(state->developer()->developerActiveTab(), u"github"_s);
+    EXPECT_EQ(world.developer.developerActiveTab(), u"github"_s);
     EXPECT_EQ(calls.size(), 1);
 
     screen.selectTab(u"deploy"_s);
@@ -260,9 +260,9 @@ TEST_F(DeveloperScreenModelsTest, StatusItemsAndSideColumnCallsOfTheScreen)
     EXPECT_EQ(screen.tabContent(), u"deploy"_s);
     EXPECT_EQ(screen.trailingControls(), QString());
 
-    const QUuid before = state->developer()->developerPreviewRefreshID();
+    const QUuid before = world.developer.developerPreviewRefreshID();
     screen.refreshPreview();
-    EXPECT_NE(state->developer()->developerPreviewRefreshID(), before);
+    EXPECT_NE(world.developer.developerPreviewRefreshID(), before);
     EXPECT_FALSE(screen.previewRunning());
     EXPECT_EQ(screen.statusItems().at(3).toMap().value(u"value"_s).toString(), u"Stopped"_s);
 }
@@ -271,7 +271,7 @@ TEST_F(DeveloperScreenModelsTest, PreparedRequestsReplaceTheComposerAndSendNothi
 {
     DeveloperScreenModel screen;
     record(screen);
-    state->developer()->setDeveloperProjectPath(u"/p/my app"_s);
+    world.developer.setDeveloperProjectPath(u"/p/my app"_s);
     const struct
     {
         const char *kind;
@@ -283,21 +283,21 @@ TEST_F(DeveloperScreenModelsTest, PreparedRequestsReplaceTheComposerAndSendNothi
         {"logs", u"Check recent project logs and summarize the actionable errors."_s},
     };
     for (const auto &c : cases) {
-        state->chat()->setDeveloperInput(u"my own draft"_s);
+        world.chat().setDeveloperInput(u"my own draft"_s);
         screen.prepareRequest(QString::fromLatin1(c.kind));
         screen.prepareRequest(QString::fromLatin1(c.kind));
-        EXPECT_EQ(state->chat()->developerInput(), c.request) << c.kind;
+        EXPECT_EQ(world.chat().developerInput(), c.request) << c.kind;
     }
     screen.prepareProjectChecks();
-    EXPECT_EQ(state->chat()->developerInput(), u"Run the project checks for /p/my app and summarize failures with fixes."_s);
+    EXPECT_EQ(world.chat().developerInput(), u"Run the project checks for /p/my app and summarize failures with fixes."_s);
 
-    state->core()->setScreen(InstallerViewModel::Screen::Home);
+    world.core().setScreen(ApplicationCore::Screen::Home);
     screen.reviewChanges();
-    EXPECT_EQ(state->chat()->developerInput(),
+    EXPECT_EQ(world.chat().developerInput(),
               u"Review the current Git changes in this project. Explain what changed, risks, and what should be tested before committing."_s);
-    EXPECT_EQ(state->core()->screen(), InstallerViewModel::Screen::Developer);
+    EXPECT_EQ(world.core().screen(), ApplicationCore::Screen::Developer);
     EXPECT_EQ(calls, QStringList{u"git"_s});
-    EXPECT_TRUE(state->developer()->developerChatMessages().isEmpty());
+    EXPECT_TRUE(world.developer.developerChatMessages().isEmpty());
 }
 
 TEST_F(DeveloperScreenModelsTest, SendTakesTheComposerOnlyWhenItHoldsSomething)
@@ -305,15 +305,15 @@ TEST_F(DeveloperScreenModelsTest, SendTakesTheComposerOnlyWhenItHoldsSomething)
     DeveloperScreenModel screen;
     record(screen);
     EXPECT_FALSE(screen.sendEnabled());
-    state->chat()->setDeveloperInput(u"   "_s);
+    world.chat().setDeveloperInput(u"   "_s);
     EXPECT_TRUE(screen.sendEnabled());
     screen.sendOrStop(); // blanks: the pipeline takes nothing
-    EXPECT_EQ(state->chat()->developerInput(), u"   "_s);
-    EXPECT_FALSE(state->chat()->chatIsSending());
-    EXPECT_TRUE(state->developer()->developerChatMessages().isEmpty());
+    EXPECT_EQ(world.chat().developerInput(), u"   "_s);
+    EXPECT_FALSE(world.chat().chatIsSending());
+    EXPECT_TRUE(world.developer.developerChatMessages().isEmpty());
 
-    state->models()->setSelectedChatModel(QString());
-    EXPECT_EQ(screen.sendTooltip(), u"Send with "_s + state->models()->openClawChatModelLabel());
+    world.models().setSelectedChatModel(QString());
+    EXPECT_EQ(screen.sendTooltip(), u"Send with "_s + world.models().openClawChatModelLabel());
 }
 
 TEST_F(DeveloperScreenModelsTest, PreviewCountsAsRunningOnlyWhileItsServerRuns)
@@ -324,8 +324,8 @@ TEST_F(DeveloperScreenModelsTest, PreviewCountsAsRunningOnlyWhileItsServerRuns)
     QString error;
     const auto server = DeveloperPreviewServer::launch({.program = u"/bin/sh"_s, .arguments = {u"-c"_s, u"sleep 1.5"_s}}, error);
     ASSERT_TRUE(server) << error.toStdString();
-    state->developer()->followDeveloperPreviewServer(server);
-    state->developer()->setDeveloperPreviewStatus(u"Preview running in Quillmere"_s);
+    world.developer.followDeveloperPreviewServer(server);
+    world.developer.setDeveloperPreviewStatus(u"Preview running in Quillmere"_s);
     EXPECT_TRUE(screen.previewRunning());
     const QVariantMap preview = screen.statusItems().at(3).toMap();
     EXPECT_EQ(preview.value(u"value"_s).toString(), u"Running"_s);
@@ -353,13 +353,13 @@ TEST_F(DeveloperScreenModelsTest, PastedImageFillsTheDeveloperAttachmentOnly)
         QString plainText;
     };
     auto clipboard = std::make_shared<ImageOnlyClipboard>();
-    state->core()->clipboard = clipboard;
+    world.core().clipboard = clipboard;
     DeveloperScreenModel screen;
     record(screen);
     screen.pasteImage();
-    ASSERT_TRUE(waitUntil([&] { return !state->chat()->developerImagePath().isEmpty(); }));
-    EXPECT_TRUE(QFileInfo(state->chat()->developerImagePath()).isFile());
-    EXPECT_TRUE(state->chat()->chatImagePath().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !world.chat().developerImagePath().isEmpty(); }));
+    EXPECT_TRUE(QFileInfo(world.chat().developerImagePath()).isFile());
+    EXPECT_TRUE(world.chat().chatImagePath().isEmpty());
     EXPECT_TRUE(screen.showsImage());
     EXPECT_TRUE(screen.sendEnabled());
 
@@ -374,25 +374,25 @@ TEST_F(DeveloperScreenModelsTest, AnImageAloneIsSentAsTheDevelopersRequest)
     bin.putFirstOnPath();
     bin.tool(u"openclaw"_s);
     auto actions = std::make_shared<ScriptedTurnActions>();
-    state->chat()->chatTurnActions = [actions] { return actions; };
+    world.chat().chatTurnActions = [actions] { return actions; };
     QTemporaryDir folder;
     const QString image = folder.filePath(u"shot.png"_s);
     QImage picture(4, 3, QImage::Format_ARGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(image));
-    state->developer()->setDeveloperProjectPath(folder.path());
-    state->chat()->setDeveloperImagePath(image);
+    world.developer.setDeveloperProjectPath(folder.path());
+    world.chat().setDeveloperImagePath(image);
     DeveloperScreenModel screen;
     record(screen);
     ASSERT_TRUE(screen.sendEnabled());
     screen.sendOrStop();
-    ASSERT_FALSE(state->developer()->developerChatMessages().isEmpty());
-    const ChatMessage request = state->developer()->developerChatMessages().constFirst();
+    ASSERT_FALSE(world.developer.developerChatMessages().isEmpty());
+    const ChatMessage request = world.developer.developerChatMessages().constFirst();
     EXPECT_EQ(request.role, u"user"_s);
     EXPECT_EQ(request.text, u"Image attached"_s);
     EXPECT_EQ(request.imagePath, image);
-    EXPECT_TRUE(state->chat()->developerImagePath().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !state->chat()->chatIsSending(); }));
+    EXPECT_TRUE(world.chat().developerImagePath().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !world.chat().chatIsSending(); }));
 }
 
 TEST_F(DeveloperScreenModelsTest, GitHubPageRevealAndCopies)
@@ -404,7 +404,7 @@ TEST_F(DeveloperScreenModelsTest, GitHubPageRevealAndCopies)
     DeveloperGitStatus git;
     git.isRepository = true;
     git.repoSlug = u"me/it's"_s;
-    state->developer()->setDeveloperGitStatus(git);
+    world.developer.setDeveloperGitStatus(git);
     screen.openGitHub();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls.first(), u"shell "_s + DeveloperScreenRules::systemOpener() + u" 'https://github.com/me/it'\"'\"'s'"_s);
@@ -438,27 +438,27 @@ TEST_F(DeveloperScreenModelsTest, RemovalAlertRemovesOnlyTheEntryAndAnyClosingCl
     QTemporaryDir root;
     const QString folder = root.filePath(u"keep"_s);
     QDir().mkpath(folder);
-    state->developer()->setDeveloperProjects({project(u"K"_s, u"Keep"_s, folder), project(u"O"_s, u"Other"_s, root.path())});
+    world.developer.setDeveloperProjects({project(u"K"_s, u"Keep"_s, folder), project(u"O"_s, u"Other"_s, root.path())});
     DeveloperScreenModel screen;
     record(screen);
 
-    state->developer()->setDeveloperProjectDeleteCandidateID(u"K"_s);
-    state->developer()->setDeveloperProjectDeleteCandidateName(u"Keep"_s);
+    world.developer.setDeveloperProjectDeleteCandidateID(u"K"_s);
+    world.developer.setDeveloperProjectDeleteCandidateName(u"Keep"_s);
     EXPECT_EQ(screen.removeMessage(),
               u"This removes \"Keep\" from Quillmere's Developer list. The project folder and files are not deleted."_s);
     screen.closeRemoveAlert();
-    EXPECT_EQ(state->developer()->developerProjects().size(), 2);
-    EXPECT_TRUE(state->developer()->developerProjectDeleteCandidateID().isEmpty());
-    EXPECT_TRUE(state->developer()->developerProjectDeleteCandidateName().isEmpty());
+    EXPECT_EQ(world.developer.developerProjects().size(), 2);
+    EXPECT_TRUE(world.developer.developerProjectDeleteCandidateID().isEmpty());
+    EXPECT_TRUE(world.developer.developerProjectDeleteCandidateName().isEmpty());
 
-    state->developer()->setDeveloperProjectDeleteCandidateID(u"K"_s);
-    state->developer()->setDeveloperProjectDeleteCandidateName(u"Keep"_s);
+    world.developer.setDeveloperProjectDeleteCandidateID(u"K"_s);
+    world.developer.setDeveloperProjectDeleteCandidateName(u"Keep"_s);
     screen.confirmRemove();
-    ASSERT_EQ(state->developer()->developerProjects().size(), 1);
-    EXPECT_EQ(state->developer()->developerProjects().constFirst().id, u"O"_s);
+    ASSERT_EQ(world.developer.developerProjects().size(), 1);
+    EXPECT_EQ(world.developer.developerProjects().constFirst().id, u"O"_s);
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_TRUE(state->developer()->developerProjectDeleteCandidateID().isEmpty());
-    EXPECT_TRUE(state->developer()->developerProjectDeleteCandidateName().isEmpty());
+    EXPECT_TRUE(world.developer.developerProjectDeleteCandidateID().isEmpty());
+    EXPECT_TRUE(world.developer.developerProjectDeleteCandidateName().isEmpty());
 }
 
 } // namespace developer_screen_models_test
