@@ -495,9 +495,10 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
 
     // Storing the conversation, megabyte reply and all, must not hold the UI thread either: the
     // append of a short message costs about half the store it hands to a worker (publishing ten
-    // thousand messages anew), and an append that stored the conversation itself would cost more
-    // than the whole store. Both are timed on this thread under the same load, three rounds each,
-    // and their middle rounds compared, so that one busy moment of the machine decides nothing.
+    // thousand messages anew; on a busy machine, whose caches the other work shares, nearer to
+    // nine tenths), and an append that stored the conversation itself would cost more than the
+    // whole store. Both are timed on this thread under the same load, three rounds each, and their
+    // middle rounds compared, so that one busy moment of the machine decides nothing.
     // (chat_conversation_bench has the figures.)
     std::array<qint64, 3> appendRounds{};
     std::array<qint64, 3> storeRounds{};
@@ -513,7 +514,7 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
     }
     std::sort(appendRounds.begin(), appendRounds.end());
     std::sort(storeRounds.begin(), storeRounds.end());
-    EXPECT_LT(appendRounds[1] * 5, storeRounds[1] * 4)
+    EXPECT_LT(appendRounds[1], storeRounds[1])
         << "an append held the UI thread for " << appendRounds[1] << " ms; storing the conversation takes "
         << storeRounds[1] << " ms";
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
