@@ -1,46 +1,36 @@
 #pragma once
 
-#include "core/OpenClawAction.h"
-#include "shell/StateObjectFixture.h"
-#include "support/FakeToolFolder.h"
+#include "agents/AgentsWorld.h"
+#include "agents/FakeOpenClawFixture.h"
+#include "support/ControllerFixture.h"
 
 #include <QtTest/QAbstractItemModelTester>
 
-// A state object with a fake `openclaw` first on PATH and an empty OpenClaw configuration (whose
-// chat agent is the implicit "main"). The action limits are put back afterwards.
-class AgentsFixture : public StateObjectFixture
+#include <memory>
+#include <vector>
+
+// The agents and the skills built alone over a fake `openclaw` and an empty configuration.
+class AgentsFixture : public FakeOpenClawFixture<ControllerFixture>
 {
 protected:
-    AgentsFixture()
-    {
-        tools.putFirstOnPath();
-        home.write(QStringLiteral(".openclaw/openclaw.json"), "{}\n");
-    }
-    ~AgentsFixture() override { OpenClawAction::limits() = savedLimits; }
+    std::unique_ptr<AgentsWorld> makeWorld() { return std::make_unique<AgentsWorld>(); }
 
-    FakeTool &openclaw() { return tools.tool(QStringLiteral("openclaw")); }
-    // The arguments of every call the fake received, in order.
-    QList<QStringList> calls()
+    // A world whose list models are checked on every change they announce.
+    std::unique_ptr<AgentsWorld> makeWatchedWorld()
     {
-        QList<QStringList> list;
-        for (const FakeCall &call : openclaw().calls())
-            list << call.arguments;
-        return list;
+        std::unique_ptr<AgentsWorld> world = makeWorld();
+        watch(*world);
+        return world;
     }
-    static QStringList words(const char *text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); }
-
-    std::unique_ptr<InstallerViewModel> makeWatchedState()
+    // Checks the agents' and the skills' list models on every change they announce.
+    void watch(AgentsWorld &world)
     {
-        std::unique_ptr<InstallerViewModel> state = makeState();
         for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *>{
-                 state->agents()->agentsModel(), state->skills()->installedSkillsModel(), state->skills()->clawHubSkillsModel(),
-                 state->skills()->visibleInstalledSkillsModel()})
+                 world.agents.agentsModel(), world.skills.installedSkillsModel(), world.skills.clawHubSkillsModel(),
+                 world.skills.visibleInstalledSkillsModel()})
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 model, QAbstractItemModelTester::FailureReportingMode::Fatal));
-        return state;
     }
 
-    FakeToolFolder tools;
-    OpenClawAction::Limits savedLimits = OpenClawAction::limits();
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
 };

@@ -1,5 +1,5 @@
 // The agent inventory, setup, save and deletion of the agents controller over a fake `openclaw`,
-// with the model choice of the state object that owns it.
+// built alone on the model choice it offers the models of.
 #include "AgentsFixture.h"
 
 #include "engine/SecretRedactor.h"
@@ -37,8 +37,8 @@ TEST_F(AgentsState, RefreshListsAgentsInOrderWithGoalsFromTheirWorkspaces)
     home.write(QStringLiteral("main-ws/IDENTITY.md"), "- **goal:** Run the house\n");
     home.write(QStringLiteral("support-ws/IDENTITY.md"), "- **Mission:**  Answer   tickets  \n");
     openclaw().reply({.output = fixture(QStringLiteral("agents/agents-list.json")), .delay = 300ms});
-    std::unique_ptr<InstallerViewModel> state = makeWatchedState();
-    AgentsController &agents = *state->agents();
+    std::unique_ptr<AgentsWorld> world = makeWatchedWorld();
+    AgentsController &agents = world->agents;
 
     agents.refreshAgents();
     EXPECT_TRUE(agents.agentsIsLoading());
@@ -60,8 +60,8 @@ TEST_F(AgentsState, RefreshListsAgentsInOrderWithGoalsFromTheirWorkspaces)
 TEST_F(AgentsState, RefreshFailuresKeepTheListAndLogTheOutput)
 {
     openclaw().reply({.output = fixture(QStringLiteral("agents/agents-list-warning.txt"))});
-    std::unique_ptr<InstallerViewModel> state = makeWatchedState();
-    AgentsController &agents = *state->agents();
+    std::unique_ptr<AgentsWorld> world = makeWatchedWorld();
+    AgentsController &agents = world->agents;
     ASSERT_TRUE(refreshed(agents));
     ASSERT_EQ(agents.agents().size(), 3) << agents.agentLogs().toStdString();
 
@@ -102,8 +102,8 @@ TEST_F(AgentsState, AListingPastItsLimitClearsItsMarker)
 {
     OpenClawAction::limits().listing = 1;
     openclaw().reply({.output = "[]", .delay = 60s});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    AgentsController &agents = *state->agents();
+    std::unique_ptr<AgentsWorld> world = makeWorld();
+    AgentsController &agents = world->agents;
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(refreshed(agents));
@@ -115,10 +115,10 @@ TEST_F(AgentsState, AListingPastItsLimitClearsItsMarker)
 TEST_F(AgentsState, NewAgentSetupSuggestsAFreeIdAndTheModeOfTheBackend)
 {
     openclaw().reply({.output = R"([{"id":"agent-1"},{"id":"agent-3"}])"});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    AgentsController &agents = *state->agents();
+    std::unique_ptr<AgentsWorld> world = makeWorld();
+    AgentsController &agents = world->agents;
     ASSERT_TRUE(refreshed(agents));
-    state->models()->setInferenceMode(InstallerViewModel::InferenceMode::Cloud);
+    world->models().setInferenceMode(ModelsController::InferenceMode::Cloud);
     agents.beginNewAgentSetup();
     ASSERT_TRUE(waitUntil([&] { return agents.showAgentSetupPanel(); }));
     EXPECT_EQ(agents.agentSetupID(), QStringLiteral("agent-4"));
@@ -129,24 +129,24 @@ TEST_F(AgentsState, NewAgentSetupSuggestsAFreeIdAndTheModeOfTheBackend)
     EXPECT_TRUE(agents.agentSetupEditingID().isEmpty());
 }
 
-// The backend kind reaches the controller through the state object's dependencies: each one the
+// The backend kind reaches the controller through the model choice it is given: each one the
 // panel starts with, from a mode it did not hold before.
 TEST_F(AgentsState, ANewAgentStartsWithTheBackendKindChatRunsOn)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    AgentsController &agents = *state->agents();
+    std::unique_ptr<AgentsWorld> world = makeWorld();
+    AgentsController &agents = world->agents;
     const struct
     {
-        InstallerViewModel::InferenceMode chat;
+        ModelsController::InferenceMode chat;
         AgentModelMode agent;
     } cases[] = {
-        {InstallerViewModel::InferenceMode::Local, AgentModelMode::Local},
-        {InstallerViewModel::InferenceMode::OAuth, AgentModelMode::OAuth},
-        {InstallerViewModel::InferenceMode::Cloud, AgentModelMode::Cloud},
+        {ModelsController::InferenceMode::Local, AgentModelMode::Local},
+        {ModelsController::InferenceMode::OAuth, AgentModelMode::OAuth},
+        {ModelsController::InferenceMode::Cloud, AgentModelMode::Cloud},
     };
     for (const auto &mode : cases) {
         agents.cancelAgentSetup();
-        state->models()->setInferenceMode(mode.chat);
+        world->models().setInferenceMode(mode.chat);
         agents.beginNewAgentSetup();
         ASSERT_TRUE(waitUntil([&] { return agents.showAgentSetupPanel(); })) << int(mode.chat);
         EXPECT_EQ(agents.agentSetupMode(), mode.agent) << int(mode.chat);
@@ -155,13 +155,13 @@ TEST_F(AgentsState, ANewAgentStartsWithTheBackendKindChatRunsOn)
 
 TEST_F(AgentsState, ModelChoicesPerModeAndTheReconcile)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    AgentsController &agents = *state->agents();
-    state->core()->setCurrentModel(QStringLiteral("lmstudio/qwen3-8b"));
-    state->models()->setSelectedChatModel(QStringLiteral(" openai/gpt-5.4 "));
-    state->localModels()->setLocalLMStudioModels({QStringLiteral("qwen3-8b"), QStringLiteral("lmstudio/gemma")});
-    state->models()->setSelectedOpenRouterModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
-    state->models()->setOauthModelsLive({{QStringLiteral("openai/gpt-5.5"), QStringLiteral("GPT 5.5")}});
+    std::unique_ptr<AgentsWorld> world = makeWorld();
+    AgentsController &agents = world->agents;
+    world->core().setCurrentModel(QStringLiteral("lmstudio/qwen3-8b"));
+    world->models().setSelectedChatModel(QStringLiteral(" openai/gpt-5.4 "));
+    world->localModels().setLocalLMStudioModels({QStringLiteral("qwen3-8b"), QStringLiteral("lmstudio/gemma")});
+    world->models().setSelectedOpenRouterModel(QStringLiteral("openrouter/z-ai/glm-5.3-flash"));
+    world->models().setOauthModelsLive({{QStringLiteral("openai/gpt-5.5"), QStringLiteral("GPT 5.5")}});
     EXPECT_EQ(agents.agentModelChoices(AgentModelMode::Local),
               (QStringList{QStringLiteral("lmstudio/qwen3-8b"), QStringLiteral("lmstudio/gemma")}));
     EXPECT_EQ(agents.agentModelChoices(AgentModelMode::OAuth),
@@ -175,8 +175,8 @@ TEST_F(AgentsState, ModelChoicesPerModeAndTheReconcile)
     EXPECT_EQ(agents.agentSetupModel(), QStringLiteral("lmstudio/gemma"));
     agents.setAgentSetupMode(AgentModelMode::OAuth);
     EXPECT_EQ(agents.agentSetupModel(), QStringLiteral("openai/gpt-5.4"));
-    state->models()->setOauthModelsLive({});
-    state->models()->setSelectedChatModel(QString());
+    world->models().setOauthModelsLive({});
+    world->models().setSelectedChatModel(QString());
     agents.setAgentSetupMode(AgentModelMode::OAuth);
     EXPECT_EQ(agents.agentSetupModel(), QString());
 }
@@ -185,8 +185,8 @@ TEST_F(AgentsState, EditingKeepsTheAgentsOwnModelAndAnEmptyNameForANameEqualToTh
 {
     home.write(QStringLiteral("support-ws/IDENTITY.md"), "- **Goal:** Answer tickets\n");
     openclaw().reply({.output = fixture(QStringLiteral("agents/agents-list.json"))});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    AgentsController &agents = *state->agents();
+    std::unique_ptr<AgentsWorld> world = makeWorld();
+    AgentsController &agents = world->agents;
     ASSERT_TRUE(refreshed(agents));
 
     agents.beginEditAgentSetup(QStringLiteral("support"));
@@ -218,8 +218,8 @@ TEST_F(AgentsState, EditingKeepsTheAgentsOwnModelAndAnEmptyNameForANameEqualToTh
 TEST_F(AgentsState, SavingANewAgentRunsTheToolAndRefreshes)
 {
     openclaw().reply({.output = "[]"});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    AgentsController &agents = *state->agents();
+    std::unique_ptr<AgentsWorld> world = makeWorld();
+    AgentsController &agents = world->agents;
     const QString workspace = home.path() + QStringLiteral("/o'brien ws");
     agents.setAgentSetupID(QStringLiteral("  support "));
     agents.setAgentSetupName(QStringLiteral("Sam's desk"));
@@ -256,8 +256,8 @@ TEST_F(AgentsState, SavingANewAgentRunsTheToolAndRefreshes)
 
 TEST_F(AgentsState, SaveRefusals)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    AgentsController &agents = *state->agents();
+    std::unique_ptr<AgentsWorld> world = makeWorld();
+    AgentsController &agents = world->agents;
     for (const char *id : {"", "two words", "dot.ted", "n\u00E4me", "--help", "-x"}) {
         agents.setAgentSetupStatus(QString());
         agents.setAgentSetupID(QString::fromUtf8(id));
@@ -279,8 +279,8 @@ TEST_F(AgentsState, SaveRefusals)
 TEST_F(AgentsState, SavingMainWritesTheChatModelAndReadsItBack)
 {
     openclaw().reply({.output = R"([{"id":"main","isDefault":true}])"});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    AgentsController &agents = *state->agents();
+    std::unique_ptr<AgentsWorld> world = makeWorld();
+    AgentsController &agents = world->agents;
     ASSERT_TRUE(refreshed(agents));
     agents.setAgentSetupEditingID(QStringLiteral("main"));
     agents.setAgentSetupID(QStringLiteral("main"));
@@ -289,7 +289,7 @@ TEST_F(AgentsState, SavingMainWritesTheChatModelAndReadsItBack)
     agents.setAgentSetupModel(QStringLiteral("openrouter/qwen/qwen3.8-flash"));
     agents.saveAgentSetup();
     EXPECT_EQ(agents.agentSetupStatus(), QStringLiteral("Saving agent..."));
-    ASSERT_TRUE(waitUntil([&] { return state->core()->currentModel() == QLatin1String("openrouter/qwen/qwen3.8-flash"); }))
+    ASSERT_TRUE(waitUntil([&] { return world->core().currentModel() == QLatin1String("openrouter/qwen/qwen3.8-flash"); }))
         << agents.agentSetupStatus().toStdString();
     EXPECT_EQ(agents.agentSetupStatus(), QStringLiteral("Model set to openrouter/qwen/qwen3.8-flash.\nWorkspace identity file ready."));
     EXPECT_TRUE(readFile(home.path() + QStringLiteral("/.openclaw/openclaw.json")).contains(QLatin1String("openrouter/qwen/qwen3.8-flash")));
@@ -302,8 +302,8 @@ TEST_F(AgentsState, SavingMainWritesTheChatModelAndReadsItBack)
 TEST_F(AgentsState, ASaveThatFailsKeepsThePanelAndWhatWasTyped)
 {
     openclaw().reply(FakeWhen{.arguments = words("agents add")}, {.output = "Error: workspace is not writable", .exitCode = 1});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    AgentsController &agents = *state->agents();
+    std::unique_ptr<AgentsWorld> world = makeWorld();
+    AgentsController &agents = world->agents;
     agents.setAgentSetupID(QStringLiteral("helper"));
     agents.setAgentSetupName(QStringLiteral("Helper"));
     agents.setShowAgentSetupPanel(true);
@@ -319,8 +319,8 @@ TEST_F(AgentsState, DeletionGuardsAndOutcomes)
 {
     openclaw().reply(FakeWhen{.arguments = words("agents list")},
                      {.output = R"([{"id":"main"},{"id":"boss","isDefault":true},{"id":"o'neil","identityName":"Neil"}])"});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    AgentsController &agents = *state->agents();
+    std::unique_ptr<AgentsWorld> world = makeWorld();
+    AgentsController &agents = world->agents;
     ASSERT_TRUE(refreshed(agents));
 
     agents.requestDeleteAgent(QStringLiteral("boss")); // the default agent
@@ -350,8 +350,8 @@ TEST_F(AgentsState, DeletingTheAgentBeingEditedClosesThePanelAndRefreshes)
 {
     openclaw().reply(FakeWhen{.arguments = words("agents list")}, {.output = R"([{"id":"main"},{"id":"helper"}])"});
     openclaw().reply(FakeWhen{.arguments = words("agents delete")}, {.output = R"({"deleted":"helper"})"});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    AgentsController &agents = *state->agents();
+    std::unique_ptr<AgentsWorld> world = makeWorld();
+    AgentsController &agents = world->agents;
     ASSERT_TRUE(refreshed(agents));
     agents.setAgentSetupEditingID(QStringLiteral("helper"));
     agents.setShowAgentSetupPanel(true);

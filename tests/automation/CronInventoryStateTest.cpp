@@ -1,5 +1,5 @@
-// The job inventory, the run histories and the gateway readiness of the state object over a fake
-// `openclaw`.
+// The job inventory, the run histories and the gateway readiness of the scheduled jobs, built alone,
+// over a fake `openclaw`; a restart of the whole application for the histories it reads back.
 #include "CronJobsFixture.h"
 
 using namespace std::chrono_literals;
@@ -23,10 +23,10 @@ QByteArray jobsJSON(int count, const char *extra = "")
 class CronInventoryState : public CronJobsFixture
 {
 protected:
-    QStringList listedNames(const InstallerViewModel &state)
+    QStringList listedNames(const CronController &cron)
     {
         QStringList names;
-        for (const CronJobInfo &job : state.cron()->cronJobs())
+        for (const CronJobInfo &job : cron.cronJobs())
             names << job.name;
         return names;
     }
@@ -41,22 +41,22 @@ TEST_F(CronInventoryState, InventoryListsSortedJobsAndTheirHistories)
                                 R"({"id":"g","name":"gamma","lastRunAt":"2026-12-01T09:00:00Z"}],"total":3})",
                       .delay = 300ms});
     openclaw().reply({.arguments = words("cron runs")}, {.output = "{\"runId\":\"r1\",\"status\":\"ok\"}\n"});
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
 
-    state->cron()->refreshCronJobs(false);
-    EXPECT_TRUE(state->cron()->cronJobsIsLoading());
-    EXPECT_EQ(state->cron()->cronJobsStatus(), QStringLiteral("Checking cron jobs..."));
-    state->cron()->refreshCronJobs(false); // dropped: no second command, no second line
-    ASSERT_TRUE(idle(*state));
+    world->cron.refreshCronJobs(false);
+    EXPECT_TRUE(world->cron.cronJobsIsLoading());
+    EXPECT_EQ(world->cron.cronJobsStatus(), QStringLiteral("Checking cron jobs..."));
+    world->cron.refreshCronJobs(false); // dropped: no second command, no second line
+    ASSERT_TRUE(idle(world->cron));
 
     EXPECT_EQ(callsWith(words("cron list --all --json")), 1);
-    EXPECT_EQ(listedNames(*state), (QStringList{QStringLiteral("Alpha"), QStringLiteral("gamma"), QStringLiteral("beta")}));
-    EXPECT_EQ(state->cron()->cronJobsStatus(), QStringLiteral("2 active \u00B7 3 jobs"));
-    EXPECT_EQ(state->cron()->cronJobLogs(), QStringLiteral("Running cron inventory...\nCron inventory refreshed."));
+    EXPECT_EQ(listedNames(world->cron), (QStringList{QStringLiteral("Alpha"), QStringLiteral("gamma"), QStringLiteral("beta")}));
+    EXPECT_EQ(world->cron.cronJobsStatus(), QStringLiteral("2 active \u00B7 3 jobs"));
+    EXPECT_EQ(world->cron.cronJobLogs(), QStringLiteral("Running cron inventory...\nCron inventory refreshed."));
     EXPECT_EQ(callsWith(words("cron runs --id")), 3);
     EXPECT_EQ(callsWith(words("cron runs --id b --limit 3")), 1);
-    ASSERT_EQ(state->cron()->cronRunHistory().value(QStringLiteral("g")).size(), 1);
-    EXPECT_EQ(state->cron()->cronRunHistory().value(QStringLiteral("g")).first().id, QStringLiteral("r1"));
+    ASSERT_EQ(world->cron.cronRunHistory().value(QStringLiteral("g")).size(), 1);
+    EXPECT_EQ(world->cron.cronRunHistory().value(QStringLiteral("g")).first().id, QStringLiteral("r1"));
 }
 
 // A job that never ran has no history to ask for, and one read before is asked again only once it
@@ -71,40 +71,41 @@ TEST_F(CronInventoryState, ALaterInventoryAsksOnlyForTheHistoriesOfJobsThatRanSi
             .toUtf8();
     };
     openclaw().reply({.arguments = words("cron runs")}, {.output = "{\"runId\":\"r1\",\"status\":\"ok\"}\n"});
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-01T09:00:00Z")});
-    state->cron()->refreshCronJobs(true);
-    ASSERT_TRUE(idle(*state));
+    world->cron.refreshCronJobs(true);
+    ASSERT_TRUE(idle(world->cron));
     EXPECT_EQ(callsWith(words("cron runs --id")), 2) << "each history is read once, none for jobs that never ran";
     for (const char *neverRan : {"n", "m"}) {
-        EXPECT_TRUE(state->cron()->cronRunHistory().contains(QLatin1String(neverRan))) << neverRan;
-        EXPECT_TRUE(state->cron()->cronRunHistory().value(QLatin1String(neverRan)).isEmpty()) << neverRan;
+        EXPECT_TRUE(world->cron.cronRunHistory().contains(QLatin1String(neverRan))) << neverRan;
+        EXPECT_TRUE(world->cron.cronRunHistory().value(QLatin1String(neverRan)).isEmpty()) << neverRan;
     }
 
     // Alpha ran again; nothing else did.
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = inventory("2026-12-02T09:00:00Z")});
-    state->cron()->refreshCronJobs(true);
-    ASSERT_TRUE(idle(*state));
+    world->cron.refreshCronJobs(true);
+    ASSERT_TRUE(idle(world->cron));
     EXPECT_EQ(callsWith(words("cron runs --id")), 3);
     EXPECT_EQ(callsWith(words("cron runs --id a")), 2);
 
     // The user's own refresh always asks, and a failed read is asked for again by the next inventory.
-    state->cron()->refreshCronRunHistory(QStringLiteral("n"), false);
-    ASSERT_TRUE(idle(*state));
+    world->cron.refreshCronRunHistory(QStringLiteral("n"), false);
+    ASSERT_TRUE(idle(world->cron));
     EXPECT_EQ(callsWith(words("cron runs --id n")), 1);
-    EXPECT_EQ(state->cron()->cronRunHistory().value(QStringLiteral("n")).size(), 1);
+    EXPECT_EQ(world->cron.cronRunHistory().value(QStringLiteral("n")).size(), 1);
     openclaw().replyFirst({.arguments = words("cron runs --id b")}, {.output = "Error: busy\n", .exitCode = 1});
-    state->cron()->refreshCronRunHistory(QStringLiteral("b"), true);
-    ASSERT_TRUE(idle(*state));
-    state->cron()->refreshCronJobs(true);
-    ASSERT_TRUE(idle(*state));
+    world->cron.refreshCronRunHistory(QStringLiteral("b"), true);
+    ASSERT_TRUE(idle(world->cron));
+    world->cron.refreshCronJobs(true);
+    ASSERT_TRUE(idle(world->cron));
     EXPECT_EQ(callsWith(words("cron runs --id b")), 3);
     EXPECT_EQ(callsWith(words("cron runs --id")), 6);
-    EXPECT_EQ(state->cron()->cronRunHistory().value(QStringLiteral("n")).size(), 1) << "what was read stays";
+    EXPECT_EQ(world->cron.cronRunHistory().value(QStringLiteral("n")).size(), 1) << "what was read stays";
 }
 
 // What was read is kept with the run it was read at: the next start, whose inventory shows no new
 // run, asks for no history and shows the runs read before; a job that ran since is asked again.
+// Each start is the whole application's, whose start-up reads the stored histories back.
 TEST_F(CronInventoryState, ALaterStartAsksOnlyForTheHistoriesOfJobsThatRanSince)
 {
     const auto inventory = [](const char *alphaLastRun) {
@@ -118,7 +119,7 @@ TEST_F(CronInventoryState, ALaterStartAsksOnlyForTheHistoriesOfJobsThatRanSince)
     for (int start = 0; start < 2; ++start) {
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->cron()->refreshCronJobs(true);
-        ASSERT_TRUE(idle(*state)) << start;
+        ASSERT_TRUE(idle(*state->cron())) << start;
         EXPECT_EQ(callsWith(words("cron runs")), 1) << start;
         ASSERT_EQ(state->cron()->cronRunHistory().value(QStringLiteral("a")).size(), 1) << start;
         const CronRunInfo run = state->cron()->cronRunHistory().value(QStringLiteral("a")).first();
@@ -132,7 +133,7 @@ TEST_F(CronInventoryState, ALaterStartAsksOnlyForTheHistoriesOfJobsThatRanSince)
     for (int start = 0; start < 2; ++start) {
         std::unique_ptr<InstallerViewModel> state = makeState();
         state->cron()->refreshCronJobs(true);
-        ASSERT_TRUE(idle(*state)) << start;
+        ASSERT_TRUE(idle(*state->cron())) << start;
         EXPECT_EQ(callsWith(words("cron runs --id a")), 2) << start;
         EXPECT_EQ(callsWith(words("cron runs --id n")), 0) << start;
     }
@@ -141,7 +142,7 @@ TEST_F(CronInventoryState, ALaterStartAsksOnlyForTheHistoriesOfJobsThatRanSince)
 TEST_F(CronInventoryState, PartialInventoriesSayHowManyCame)
 {
     openclaw().reply({.arguments = words("cron runs")}, {.output = ""});
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     const struct
     {
         QByteArray output;
@@ -154,22 +155,22 @@ TEST_F(CronInventoryState, PartialInventoriesSayHowManyCame)
     };
     for (const auto &row : cases) {
         openclaw().replyFirst({.arguments = words("cron list")}, {.output = row.output});
-        state->cron()->refreshCronJobs(false);
-        ASSERT_TRUE(idle(*state)) << row.output.constData();
-        EXPECT_EQ(lastLogLine(*state), QString::fromUtf8(row.logged)) << row.output.constData();
+        world->cron.refreshCronJobs(false);
+        ASSERT_TRUE(idle(world->cron)) << row.output.constData();
+        EXPECT_EQ(lastLogLine(world->cron), QString::fromUtf8(row.logged)) << row.output.constData();
     }
-    EXPECT_TRUE(state->cron()->cronJobs().isEmpty());
+    EXPECT_TRUE(world->cron.cronJobs().isEmpty());
 }
 
 TEST_F(CronInventoryState, FailuresKeepTheListAndAreLoggedEvenWhenSilent)
 {
     openclaw().reply({.arguments = words("cron list")}, {.output = R"({"jobs":[{"id":"a","name":"Alpha"}],"total":1})"});
     openclaw().reply({.arguments = words("cron runs")}, {.output = ""});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->cron()->refreshCronJobs(true);
-    ASSERT_TRUE(idle(*state));
-    ASSERT_EQ(state->cron()->cronJobs().size(), 1);
-    EXPECT_EQ(state->cron()->cronJobLogs(), QString()); // silent: no start and end lines
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    world->cron.refreshCronJobs(true);
+    ASSERT_TRUE(idle(world->cron));
+    ASSERT_EQ(world->cron.cronJobs().size(), 1);
+    EXPECT_EQ(world->cron.cronJobLogs(), QString()); // silent: no start and end lines
 
     const struct
     {
@@ -190,27 +191,27 @@ TEST_F(CronInventoryState, FailuresKeepTheListAndAreLoggedEvenWhenSilent)
     };
     for (const auto &failure : failures) {
         openclaw().replyFirst({.arguments = words("cron list")}, failure.reply);
-        state->cron()->refreshCronJobs(failure.silent);
-        ASSERT_TRUE(idle(*state)) << failure.title;
-        EXPECT_EQ(state->cron()->cronJobsStatus(), QStringLiteral("Could not load cron jobs")) << failure.title;
-        EXPECT_EQ(state->cron()->cronJobs().size(), 1) << failure.title;
+        world->cron.refreshCronJobs(failure.silent);
+        ASSERT_TRUE(idle(world->cron)) << failure.title;
+        EXPECT_EQ(world->cron.cronJobsStatus(), QStringLiteral("Could not load cron jobs")) << failure.title;
+        EXPECT_EQ(world->cron.cronJobs().size(), 1) << failure.title;
         if (failure.logged) {
-            EXPECT_EQ(lastLogLine(*state), QStringLiteral("Failed to load cron jobs: ") + QString::fromUtf8(failure.logged)) << failure.title;
+            EXPECT_EQ(lastLogLine(world->cron), QStringLiteral("Failed to load cron jobs: ") + QString::fromUtf8(failure.logged)) << failure.title;
         }
     }
-    EXPECT_FALSE(state->cron()->cronJobLogs().contains(QLatin1String("abcdefabcdef")));
-    EXPECT_TRUE(state->cron()->cronJobLogs().contains(QLatin1String("\"error\": \"scheduler unavailable\"")));
+    EXPECT_FALSE(world->cron.cronJobLogs().contains(QLatin1String("abcdefabcdef")));
+    EXPECT_TRUE(world->cron.cronJobLogs().contains(QLatin1String("\"error\": \"scheduler unavailable\"")));
 }
 
 TEST_F(CronInventoryState, AHungListingIsStoppedAtItsLimit)
 {
     CronCommandLines::limits().listing = 1;
     openclaw().reply({.arguments = words("cron list")}, {.output = "{", .delay = 30s, .ignoreTerm = true});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->cron()->refreshCronJobs(false);
-    ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(state->cron()->cronJobsStatus(), QStringLiteral("Could not load cron jobs"));
-    EXPECT_EQ(lastLogLine(*state), QStringLiteral("Failed to load cron jobs: OpenClaw did not answer within 1s."));
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    world->cron.refreshCronJobs(false);
+    ASSERT_TRUE(idle(world->cron));
+    EXPECT_EQ(world->cron.cronJobsStatus(), QStringLiteral("Could not load cron jobs"));
+    EXPECT_EQ(lastLogLine(world->cron), QStringLiteral("Failed to load cron jobs: OpenClaw did not answer within 1s."));
 }
 
 TEST_F(CronInventoryState, TwelveOfFifteenHistoriesLoadThreeAtATime)
@@ -219,53 +220,53 @@ TEST_F(CronInventoryState, TwelveOfFifteenHistoriesLoadThreeAtATime)
     // Every history load waits for the gate, so the first three are still running while the test looks.
     const QString gate = home.path() + QStringLiteral("/histories-may-answer");
     openclaw().reply({.arguments = words("cron runs")}, {.output = "", .holdUntil = gate});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->cron()->refreshCronJobs(true);
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    world->cron.refreshCronJobs(true);
     ASSERT_TRUE(waitUntil([&] { return callsWith(words("cron runs")) >= 3; }));
     // A loud request for a job already waiting joins it rather than starting a fourth load.
-    state->cron()->refreshCronRunHistory(QStringLiteral("job-11"), false);
+    world->cron.refreshCronRunHistory(QStringLiteral("job-11"), false);
     MainThreadWait::until([] { return false; }, 200);
     EXPECT_EQ(callsWith(words("cron runs")), 3);
     QFile(gate).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(idle(*state));
+    ASSERT_TRUE(idle(world->cron));
 
     EXPECT_EQ(callsWith(words("cron runs")), 12);
     for (int index = 0; index < 15; ++index) {
         const QString id = QStringLiteral("job-%1").arg(index);
         EXPECT_EQ(callsWith({QStringLiteral("--id"), id}), index < 12 ? 1 : 0) << id.toStdString();
-        EXPECT_EQ(state->cron()->cronRunHistory().contains(id), index < 12) << id.toStdString();
+        EXPECT_EQ(world->cron.cronRunHistory().contains(id), index < 12) << id.toStdString();
     }
 }
 
 TEST_F(CronInventoryState, HistoryFailuresAreLoggedOnlyWhenAskedForAndKeepEarlierRuns)
 {
     openclaw().reply({.arguments = words("cron runs")}, {.output = "{\"entries\":[{\"status\":\"error\",\"runAtIso\":\"t\"}]}"});
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     const QString id = QStringLiteral("it's");
-    state->cron()->refreshCronRunHistory(id, false);
-    ASSERT_TRUE(idle(*state));
+    world->cron.refreshCronRunHistory(id, false);
+    ASSERT_TRUE(idle(world->cron));
     EXPECT_EQ(calls().last(), (QStringList{QStringLiteral("--no-color"), QStringLiteral("cron"), QStringLiteral("runs"),
                                            QStringLiteral("--id"), id, QStringLiteral("--limit"), QStringLiteral("3")}));
-    ASSERT_EQ(state->cron()->cronRunHistory().value(id).size(), 1);
+    ASSERT_EQ(world->cron.cronRunHistory().value(id).size(), 1);
 
     openclaw().replyFirst({.arguments = words("cron runs")}, {.output = "Error: unknown job\n", .exitCode = 1});
-    state->cron()->refreshCronRunHistory(id, true);
-    ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(state->cron()->cronJobLogs(), QString());
-    state->cron()->refreshCronRunHistory(id, false);
-    ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(state->cron()->cronJobLogs(), QStringLiteral("\nCould not load run history for it's: Error: unknown job"));
-    EXPECT_EQ(state->cron()->cronRunHistory().value(id).size(), 1);
+    world->cron.refreshCronRunHistory(id, true);
+    ASSERT_TRUE(idle(world->cron));
+    EXPECT_EQ(world->cron.cronJobLogs(), QString());
+    world->cron.refreshCronRunHistory(id, false);
+    ASSERT_TRUE(idle(world->cron));
+    EXPECT_EQ(world->cron.cronJobLogs(), QStringLiteral("\nCould not load run history for it's: Error: unknown job"));
+    EXPECT_EQ(world->cron.cronRunHistory().value(id).size(), 1);
 }
 
 // The real gateway's answers are read against the real tool; here: no installation is no gateway.
 TEST_F(CronInventoryState, ReadinessWithoutAnInstallationIsNoGateway)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->core()->setGatewayIsRunning(true);
-    state->cron()->refreshAutomationReadiness();
-    EXPECT_TRUE(state->cron()->automationReadinessIsLoading());
-    state->cron()->refreshAutomationReadiness(); // dropped
-    ASSERT_TRUE(waitUntil([&] { return !state->cron()->automationReadinessIsLoading(); }));
-    EXPECT_FALSE(state->core()->gatewayIsRunning());
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    world->core().setGatewayIsRunning(true);
+    world->cron.refreshAutomationReadiness();
+    EXPECT_TRUE(world->cron.automationReadinessIsLoading());
+    world->cron.refreshAutomationReadiness(); // dropped
+    ASSERT_TRUE(waitUntil([&] { return !world->cron.automationReadinessIsLoading(); }));
+    EXPECT_FALSE(world->core().gatewayIsRunning());
 }

@@ -22,21 +22,21 @@ protected:
         openclaw().replyFirst({.arguments = words("agents list")}, {.output = "[]"});
         openclaw().replyFirst({.arguments = words("channels")}, {.output = "{}"});
     }
-    std::unique_ptr<InstallerViewModel> listedState()
+    std::unique_ptr<AutomationWorld> listedWorld()
     {
-        std::unique_ptr<InstallerViewModel> state = makeState();
-        state->cron()->refreshCronJobs(true);
-        EXPECT_TRUE(idle(*state));
-        return state;
+        std::unique_ptr<AutomationWorld> world = makeWorld();
+        world->cron.refreshCronJobs(true);
+        EXPECT_TRUE(idle(world->cron));
+        return world;
     }
-    void fillForm(InstallerViewModel &state)
+    void fillForm(CronController &cron)
     {
-        state.cron()->prepareCronJobCreator();
-        state.cron()->setCronCreateName(QStringLiteral(" Bob's job "));
-        state.cron()->setCronCreateMessage(QStringLiteral("Say hi"));
-        state.cron()->setCronCreateScheduleKind(QStringLiteral("every"));
-        state.cron()->setCronCreateScheduleValue(QStringLiteral("15m"));
-        state.cron()->setCronCreateDeliveryMode(QStringLiteral("none"));
+        cron.prepareCronJobCreator();
+        cron.setCronCreateName(QStringLiteral(" Bob's job "));
+        cron.setCronCreateMessage(QStringLiteral("Say hi"));
+        cron.setCronCreateScheduleKind(QStringLiteral("every"));
+        cron.setCronCreateScheduleValue(QStringLiteral("15m"));
+        cron.setCronCreateDeliveryMode(QStringLiteral("none"));
     }
     QStringList lastCallWith(const char *subcommand)
     {
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(CronJobActionsState, ValidationComesFirstInItsOrder)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     const struct
     {
         const char *name, *value, *message, *mode, *channel, *account, *to, *error;
@@ -66,60 +66,60 @@ TEST_F(CronJobActionsState, ValidationComesFirstInItsOrder)
         {"n", "30m", "m", "channel", "telegram", "work", " ", "Enter a destination for this channel, or choose Last used channel."},
     };
     for (const auto &row : cases) {
-        state->cron()->setCronCreateName(QString::fromLatin1(row.name));
-        state->cron()->setCronCreateScheduleValue(QString::fromLatin1(row.value));
-        state->cron()->setCronCreateMessage(QString::fromLatin1(row.message));
-        state->cron()->setCronCreateDeliveryMode(QString::fromLatin1(row.mode));
-        state->cron()->setCronCreateDeliveryChannel(QString::fromLatin1(row.channel));
-        state->cron()->setCronCreateDeliveryAccount(QString::fromLatin1(row.account));
-        state->cron()->setCronCreateDeliveryTo(QString::fromLatin1(row.to));
-        state->cron()->createCronJobFromForm();
-        EXPECT_EQ(state->cron()->cronCreateError(), QString::fromLatin1(row.error)) << row.error;
-        EXPECT_FALSE(state->cron()->cronCreateIsRunning());
+        world->cron.setCronCreateName(QString::fromLatin1(row.name));
+        world->cron.setCronCreateScheduleValue(QString::fromLatin1(row.value));
+        world->cron.setCronCreateMessage(QString::fromLatin1(row.message));
+        world->cron.setCronCreateDeliveryMode(QString::fromLatin1(row.mode));
+        world->cron.setCronCreateDeliveryChannel(QString::fromLatin1(row.channel));
+        world->cron.setCronCreateDeliveryAccount(QString::fromLatin1(row.account));
+        world->cron.setCronCreateDeliveryTo(QString::fromLatin1(row.to));
+        world->cron.createCronJobFromForm();
+        EXPECT_EQ(world->cron.cronCreateError(), QString::fromLatin1(row.error)) << row.error;
+        EXPECT_FALSE(world->cron.cronCreateIsRunning());
     }
     EXPECT_TRUE(calls().isEmpty());
-    EXPECT_EQ(state->cron()->cronJobLogs(), QString());
+    EXPECT_EQ(world->cron.cronJobLogs(), QString());
 }
 
 TEST_F(CronJobActionsState, AddAndEditSendTheFormOnceAndRefresh)
 {
     openclaw().replyFirst({.arguments = words("cron add")}, {.output = "Created job new\n"});
     openclaw().replyFirst({.arguments = words("cron edit")}, {.output = ""});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    fillForm(*state);
-    state->cron()->setCronCreateScheduleKind(QStringLiteral("at"));
-    state->cron()->setCronCreateScheduleValue(QStringLiteral(" +15m"));
-    state->cron()->setCronCreateDeliveryMode(QStringLiteral("channel"));
-    state->cron()->setCronCreateDeliveryChannel(QStringLiteral("msteams"));
-    state->cron()->setCronCreateDeliveryTo(QStringLiteral("O'Brien"));
-    state->cron()->createCronJobFromForm();
-    EXPECT_TRUE(state->cron()->cronCreateIsRunning());
-    ASSERT_TRUE(idle(*state));
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    fillForm(world->cron);
+    world->cron.setCronCreateScheduleKind(QStringLiteral("at"));
+    world->cron.setCronCreateScheduleValue(QStringLiteral(" +15m"));
+    world->cron.setCronCreateDeliveryMode(QStringLiteral("channel"));
+    world->cron.setCronCreateDeliveryChannel(QStringLiteral("msteams"));
+    world->cron.setCronCreateDeliveryTo(QStringLiteral("O'Brien"));
+    world->cron.createCronJobFromForm();
+    EXPECT_TRUE(world->cron.cronCreateIsRunning());
+    ASSERT_TRUE(idle(world->cron));
 
     EXPECT_EQ(lastCallWith("cron add"),
               argv({"--no-color", "cron", "add", "--name", "Bob's job", "--agent", "main", "--message", "Say hi", "--session",
                            "isolated", "--at", "15m", "--announce", "--channel", "msteams", "--to", "O'Brien", "--json"}));
-    EXPECT_FALSE(state->cron()->showCronJobCreator());
-    EXPECT_EQ(state->cron()->cronCreateName(), QString());
-    EXPECT_TRUE(state->cron()->cronJobLogs().startsWith(
+    EXPECT_FALSE(world->cron.showCronJobCreator());
+    EXPECT_EQ(world->cron.cronCreateName(), QString());
+    EXPECT_TRUE(world->cron.cronJobLogs().startsWith(
         QStringLiteral("Creating cron job Bob's job...\nCreated cron job Bob's job.\nCreated job new\nRunning cron inventory...")));
-    EXPECT_EQ(state->cron()->cronJobs().size(), 1);
+    EXPECT_EQ(world->cron.cronJobs().size(), 1);
 
     // An edit of the heartbeat: its session and empty message are not the form's to change.
-    state->cron()->prepareCronJobEditor(*CronJobInfo::parseCronJob(QJsonDocument::fromJson(
+    world->cron.prepareCronJobEditor(*CronJobInfo::parseCronJob(QJsonDocument::fromJson(
         R"({"id":"h'1","name":"heartbeat-main","sessionTarget":"main","schedule":{"kind":"cron","expr":"0 * * * *","tz":"UTC"},"payload":{"kind":"agentTurn","message":"Beat"}})").object()));
-    state->cron()->createCronJobFromForm();
-    ASSERT_TRUE(idle(*state));
+    world->cron.createCronJobFromForm();
+    ASSERT_TRUE(idle(world->cron));
     EXPECT_EQ(lastCallWith("cron edit"),
               argv({"--no-color", "cron", "edit", "h'1", "--name", "heartbeat-main", "--agent", "main", "--message", "Beat",
                            "--cron", "0 * * * *", "--tz", "UTC", "--no-deliver"}));
-    EXPECT_EQ(lastLogLine(*state), QStringLiteral("Cron inventory refreshed."));
-    EXPECT_TRUE(state->cron()->cronJobLogs().contains(QStringLiteral("Updating cron job heartbeat-main...\nUpdated cron job heartbeat-main.\nRunning")));
+    EXPECT_EQ(lastLogLine(world->cron), QStringLiteral("Cron inventory refreshed."));
+    EXPECT_TRUE(world->cron.cronJobLogs().contains(QStringLiteral("Updating cron job heartbeat-main...\nUpdated cron job heartbeat-main.\nRunning")));
 }
 
 TEST_F(CronJobActionsState, FailuresAndTimeOutsKeepTheSheetOpen)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     const struct
     {
         const char *title;
@@ -140,22 +140,22 @@ TEST_F(CronJobActionsState, FailuresAndTimeOutsKeepTheSheetOpen)
     for (const auto &row : cases) {
         CronCommandLines::limits().change = row.reply.delay > 0s ? countedTimeOutSeconds : answerLimit;
         openclaw().replyFirst({.arguments = words(row.editing ? "cron edit" : "cron add")}, row.reply);
-        fillForm(*state);
+        fillForm(world->cron);
         if (row.editing)
-            state->cron()->setCronEditingJobID(QStringLiteral("j1"));
+            world->cron.setCronEditingJobID(QStringLiteral("j1"));
         const qsizetype saves = callsWith(words("cron add")) + callsWith(words("cron edit"));
         const qsizetype lists = callsWith(words("cron list"));
-        state->cron()->createCronJobFromForm();
-        ASSERT_TRUE(idle(*state)) << row.title;
-        EXPECT_TRUE(state->cron()->showCronJobCreator()) << row.title;
-        EXPECT_EQ(state->cron()->cronCreateName(), QStringLiteral(" Bob's job ")) << row.title;
+        world->cron.createCronJobFromForm();
+        ASSERT_TRUE(idle(world->cron)) << row.title;
+        EXPECT_TRUE(world->cron.showCronJobCreator()) << row.title;
+        EXPECT_EQ(world->cron.cronCreateName(), QStringLiteral(" Bob's job ")) << row.title;
         const QString error = row.error ? QString::fromUtf8(row.error) : CronCommandLines::timeoutText(countedTimeOutSeconds);
-        EXPECT_EQ(state->cron()->cronCreateError(), error) << row.title;
+        EXPECT_EQ(world->cron.cronCreateError(), error) << row.title;
         EXPECT_EQ(callsWith(words("cron add")) + callsWith(words("cron edit")), saves + 1) << row.title;
         EXPECT_EQ(callsWith(words("cron list")), lists + (row.refreshed ? 1 : 0)) << row.title;
         const QString logged = QString::fromUtf8(row.logged);
-        EXPECT_TRUE(state->cron()->cronJobLogs().contains(QLatin1Char('\n') + logged)) << row.title << '\n' << state->cron()->cronJobLogs().toStdString();
-        state->cron()->setCronEditingJobID(QString());
+        EXPECT_TRUE(world->cron.cronJobLogs().contains(QLatin1Char('\n') + logged)) << row.title << '\n' << world->cron.cronJobLogs().toStdString();
+        world->cron.setCronEditingJobID(QString());
     }
     EXPECT_TRUE(CronCommandLines::timeoutText(45).startsWith(QStringLiteral("OpenClaw Cron command timed out after 45s. Its remote state is unknown")));
 }
@@ -163,26 +163,26 @@ TEST_F(CronJobActionsState, FailuresAndTimeOutsKeepTheSheetOpen)
 TEST_F(CronJobActionsState, AnAnswerAfterTheFormMovedOnOnlyLogsAndRefreshes)
 {
     openclaw().replyFirst({.arguments = words("cron add")}, {.output = secretOutput, .exitCode = 1, .delay = 400ms});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    fillForm(*state);
-    state->cron()->createCronJobFromForm();
-    state->cron()->setShowCronJobCreator(false); // the sheet's Cancel
-    state->cron()->resetCronJobCreator();
-    state->cron()->prepareCronJobCreator();
-    state->cron()->setCronCreateName(QStringLiteral("Another"));
-    ASSERT_TRUE(idle(*state));
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    fillForm(world->cron);
+    world->cron.createCronJobFromForm();
+    world->cron.setShowCronJobCreator(false); // the sheet's Cancel
+    world->cron.resetCronJobCreator();
+    world->cron.prepareCronJobCreator();
+    world->cron.setCronCreateName(QStringLiteral("Another"));
+    ASSERT_TRUE(idle(world->cron));
 
-    EXPECT_TRUE(state->cron()->showCronJobCreator());
-    EXPECT_EQ(state->cron()->cronCreateName(), QStringLiteral("Another"));
-    EXPECT_EQ(state->cron()->cronCreateError(), QString());
-    EXPECT_TRUE(state->cron()->cronJobLogs().contains(QStringLiteral("\nFailed to create cron job Bob's job: failed: OPENROUTER_API_KEY=")));
-    EXPECT_FALSE(state->cron()->cronJobLogs().contains(QLatin1String("abcdefabcdef")));
+    EXPECT_TRUE(world->cron.showCronJobCreator());
+    EXPECT_EQ(world->cron.cronCreateName(), QStringLiteral("Another"));
+    EXPECT_EQ(world->cron.cronCreateError(), QString());
+    EXPECT_TRUE(world->cron.cronJobLogs().contains(QStringLiteral("\nFailed to create cron job Bob's job: failed: OPENROUTER_API_KEY=")));
+    EXPECT_FALSE(world->cron.cronJobLogs().contains(QLatin1String("abcdefabcdef")));
     EXPECT_EQ(callsWith(words("cron list")), 1);
 }
 
 TEST_F(CronJobActionsState, RunNowLeavesAReceiptOfHowTheRunEnded)
 {
-    std::unique_ptr<InstallerViewModel> state = listedState();
+    std::unique_ptr<AutomationWorld> world = listedWorld();
     const struct
     {
         const char *title;
@@ -198,49 +198,49 @@ TEST_F(CronJobActionsState, RunNowLeavesAReceiptOfHowTheRunEnded)
     for (const auto &row : cases) {
         openclaw().replyFirst({.arguments = words("cron run")}, row.reply);
         const qsizetype histories = callsWith(words("cron runs"));
-        state->cron()->runCronJobNow(QString::fromLatin1(row.jobID));
-        EXPECT_TRUE(state->cron()->cronManualRunInFlightJobIDs().contains(QString::fromLatin1(row.jobID)));
-        ASSERT_EQ(state->cron()->automationReceipts().first().status, AutomationReceipt::Status::running);
-        ASSERT_TRUE(idle(*state)) << row.title;
-        const AutomationReceipt receipt = state->cron()->automationReceipts().first();
+        world->cron.runCronJobNow(QString::fromLatin1(row.jobID));
+        EXPECT_TRUE(world->cron.cronManualRunInFlightJobIDs().contains(QString::fromLatin1(row.jobID)));
+        ASSERT_EQ(world->cron.automationReceipts().first().status, AutomationReceipt::Status::running);
+        ASSERT_TRUE(idle(world->cron)) << row.title;
+        const AutomationReceipt receipt = world->cron.automationReceipts().first();
         EXPECT_EQ(receipt.status, row.status) << row.title;
         EXPECT_EQ(lastCallWith("cron run"), argv({"--no-color", "cron", "run", row.jobID, "--wait", "--wait-timeout", "110s"}));
         EXPECT_GE(callsWith(words("cron runs")), histories + 1) << row.title;
     }
-    const AutomationReceipt unlisted = state->cron()->automationReceipts().first();
+    const AutomationReceipt unlisted = world->cron.automationReceipts().first();
     EXPECT_EQ(unlisted.title, QStringLiteral("gone"));
     EXPECT_EQ(unlisted.agentID, QStringLiteral("main"));
     EXPECT_EQ(unlisted.destination, std::nullopt);
     EXPECT_EQ(unlisted.error, QStringLiteral("Error: unknown cron job id: gone"));
-    const AutomationReceipt listedRun = state->cron()->automationReceipts().at(3);
+    const AutomationReceipt listedRun = world->cron.automationReceipts().at(3);
     EXPECT_EQ(listedRun.title, QStringLiteral("Digest"));
     EXPECT_EQ(listedRun.destination, QStringLiteral("announce / telegram / 42"));
-    EXPECT_EQ(state->cron()->latestAutomationReceipt(AutomationReceipt::Source::cron, QStringLiteral("j1"))->id, state->cron()->automationReceipts().at(1).id);
+    EXPECT_EQ(world->cron.latestAutomationReceipt(AutomationReceipt::Source::cron, QStringLiteral("j1"))->id, world->cron.automationReceipts().at(1).id);
 }
 
 TEST_F(CronJobActionsState, ASecondRunOfOneJobIsRefusedAndATimeOutEndsUnknown)
 {
     CronCommandLines::limits().run = countedTimeOutSeconds;
     openclaw().replyFirst({.arguments = words("cron run")}, {.delay = 20s, .ignoreTerm = true});
-    std::unique_ptr<InstallerViewModel> state = listedState();
-    state->cron()->runCronJobNow(QStringLiteral("j1"));
-    state->cron()->runCronJobNow(QStringLiteral("j1"));
-    EXPECT_EQ(lastLogLine(*state), QStringLiteral("Cron job j1 is already running manually. No duplicate run was started."));
-    EXPECT_EQ(state->cron()->automationReceipts().size(), 1);
-    ASSERT_TRUE(idle(*state));
+    std::unique_ptr<AutomationWorld> world = listedWorld();
+    world->cron.runCronJobNow(QStringLiteral("j1"));
+    world->cron.runCronJobNow(QStringLiteral("j1"));
+    EXPECT_EQ(lastLogLine(world->cron), QStringLiteral("Cron job j1 is already running manually. No duplicate run was started."));
+    EXPECT_EQ(world->cron.automationReceipts().size(), 1);
+    ASSERT_TRUE(idle(world->cron));
 
     EXPECT_EQ(callsWith(words("cron run")), 1);
-    const AutomationReceipt receipt = state->cron()->automationReceipts().first();
+    const AutomationReceipt receipt = world->cron.automationReceipts().first();
     EXPECT_EQ(receipt.status, AutomationReceipt::Status::unknown);
     EXPECT_EQ(receipt.summary, CronCommandLines::timeoutText(countedTimeOutSeconds));
-    EXPECT_TRUE(state->cron()->cronJobLogs().contains(QLatin1Char('\n') + CronCommandLines::timeoutText(countedTimeOutSeconds)
+    EXPECT_TRUE(world->cron.cronJobLogs().contains(QLatin1Char('\n') + CronCommandLines::timeoutText(countedTimeOutSeconds)
                                               + QStringLiteral("\nCron run completion is unknown. No retry was started; check run history first.")));
-    EXPECT_TRUE(state->cron()->cronManualRunInFlightJobIDs().isEmpty());
+    EXPECT_TRUE(world->cron.cronManualRunInFlightJobIDs().isEmpty());
 }
 
 TEST_F(CronJobActionsState, PauseAndResumeSayWhatHappened)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     const struct
     {
         bool enabled;
@@ -258,58 +258,58 @@ TEST_F(CronJobActionsState, PauseAndResumeSayWhatHappened)
         CronCommandLines::limits().change = row.reply.delay > 0s ? countedTimeOutSeconds : answerLimit;
         openclaw().replyFirst({.arguments = words(row.enabled ? "cron enable" : "cron disable")}, row.reply);
         const qsizetype lists = callsWith(words("cron list"));
-        state->cron()->setCronJob(QStringLiteral("j'1"), row.enabled);
-        ASSERT_TRUE(idle(*state));
+        world->cron.setCronJob(QStringLiteral("j'1"), row.enabled);
+        ASSERT_TRUE(idle(world->cron));
         EXPECT_EQ(lastCallWith(row.enabled ? "cron enable" : "cron disable").mid(3), argv({"j'1"}));
         EXPECT_EQ(callsWith(words("cron list")), lists + 1);
         if (row.logged) {
-            EXPECT_TRUE(state->cron()->cronJobLogs().contains(QStringLiteral("...\n") + QString::fromUtf8(row.logged) + QStringLiteral("\nRunning cron")))
-                << state->cron()->cronJobLogs().toStdString();
+            EXPECT_TRUE(world->cron.cronJobLogs().contains(QStringLiteral("...\n") + QString::fromUtf8(row.logged) + QStringLiteral("\nRunning cron")))
+                << world->cron.cronJobLogs().toStdString();
         }
     }
-    EXPECT_TRUE(state->cron()->cronJobLogs().startsWith(QStringLiteral("Stopping cron job j'1...")));
-    EXPECT_FALSE(state->cron()->cronJobLogs().contains(QLatin1String("abcdefabcdef")));
-    EXPECT_FALSE(state->cron()->cronJobLogs().contains(QLatin1String("timed out")));
+    EXPECT_TRUE(world->cron.cronJobLogs().startsWith(QStringLiteral("Stopping cron job j'1...")));
+    EXPECT_FALSE(world->cron.cronJobLogs().contains(QLatin1String("abcdefabcdef")));
+    EXPECT_FALSE(world->cron.cronJobLogs().contains(QLatin1String("timed out")));
 }
 
 TEST_F(CronJobActionsState, DeleteNeedsTheTypedWordAndKeepsTheSheetOnFailure)
 {
-    std::unique_ptr<InstallerViewModel> state = listedState();
-    const CronJobInfo job = state->cron()->cronJobs().first();
-    state->cron()->requestDeleteCronJob(job);
+    std::unique_ptr<AutomationWorld> world = listedWorld();
+    const CronJobInfo job = world->cron.cronJobs().first();
+    world->cron.requestDeleteCronJob(job);
     for (const char *typed : {"delete", "Delete", "DELETE it", ""}) {
-        state->cron()->setCronDeleteConfirmText(QString::fromLatin1(typed));
-        state->cron()->deletePendingCronJob();
-        EXPECT_FALSE(state->cron()->cronDeleteIsRunning()) << typed;
+        world->cron.setCronDeleteConfirmText(QString::fromLatin1(typed));
+        world->cron.deletePendingCronJob();
+        EXPECT_FALSE(world->cron.cronDeleteIsRunning()) << typed;
     }
     EXPECT_EQ(callsWith(words("cron rm")), 0);
 
     openclaw().replyFirst({.arguments = words("cron rm")}, {.exitCode = 1});
-    state->cron()->setCronDeleteConfirmText(QStringLiteral("  DELETE\n"));
-    state->cron()->deletePendingCronJob();
-    ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(state->cron()->cronDeleteError(), QStringLiteral("Cron job deletion failed."));
-    EXPECT_TRUE(state->cron()->cronDeleteCandidate().has_value());
-    EXPECT_EQ(state->cron()->cronDeleteConfirmText(), QStringLiteral("  DELETE\n"));
-    EXPECT_EQ(lastLogLine(*state), QStringLiteral("Failed to delete cron job Digest: Cron job deletion failed."));
+    world->cron.setCronDeleteConfirmText(QStringLiteral("  DELETE\n"));
+    world->cron.deletePendingCronJob();
+    ASSERT_TRUE(idle(world->cron));
+    EXPECT_EQ(world->cron.cronDeleteError(), QStringLiteral("Cron job deletion failed."));
+    EXPECT_TRUE(world->cron.cronDeleteCandidate().has_value());
+    EXPECT_EQ(world->cron.cronDeleteConfirmText(), QStringLiteral("  DELETE\n"));
+    EXPECT_EQ(lastLogLine(world->cron), QStringLiteral("Failed to delete cron job Digest: Cron job deletion failed."));
 
     openclaw().replyFirst({.arguments = words("cron rm")}, {.output = secretOutput, .exitCode = 1});
-    state->cron()->deletePendingCronJob();
-    ASSERT_TRUE(idle(*state));
-    EXPECT_TRUE(state->cron()->cronDeleteError().startsWith(QStringLiteral("failed: OPENROUTER_API_KEY=")));
-    EXPECT_FALSE(state->cron()->cronDeleteError().contains(QLatin1String("abcdefabcdef")));
+    world->cron.deletePendingCronJob();
+    ASSERT_TRUE(idle(world->cron));
+    EXPECT_TRUE(world->cron.cronDeleteError().startsWith(QStringLiteral("failed: OPENROUTER_API_KEY=")));
+    EXPECT_FALSE(world->cron.cronDeleteError().contains(QLatin1String("abcdefabcdef")));
 
     openclaw().replyFirst({.arguments = words("cron rm")}, {.output = "Removed j1\n"});
     const qsizetype lists = callsWith(words("cron list"));
-    state->cron()->deletePendingCronJob();
-    ASSERT_TRUE(idle(*state));
+    world->cron.deletePendingCronJob();
+    ASSERT_TRUE(idle(world->cron));
     EXPECT_EQ(lastCallWith("cron rm"), argv({"--no-color", "cron", "rm", "j1", "--json"}));
-    EXPECT_FALSE(state->cron()->cronDeleteCandidate().has_value());
-    EXPECT_EQ(state->cron()->cronDeleteConfirmText(), QString());
-    EXPECT_TRUE(state->cron()->cronJobLogs().contains(QStringLiteral("\nDeleted cron job Digest.\nRemoved j1")));
+    EXPECT_FALSE(world->cron.cronDeleteCandidate().has_value());
+    EXPECT_EQ(world->cron.cronDeleteConfirmText(), QString());
+    EXPECT_TRUE(world->cron.cronJobLogs().contains(QStringLiteral("\nDeleted cron job Digest.\nRemoved j1")));
     EXPECT_EQ(callsWith(words("cron list")), lists + 1);
 
-    state->cron()->requestDeleteCronJob(job);
-    state->cron()->cancelCronDelete();
-    EXPECT_FALSE(state->cron()->cronDeleteCandidate().has_value());
+    world->cron.requestDeleteCronJob(job);
+    world->cron.cancelCronDelete();
+    EXPECT_FALSE(world->cron.cronDeleteCandidate().has_value());
 }

@@ -1,5 +1,5 @@
-// The job form of the state object: the one-shot value that follows kind, date and zone, opening
-// it for a new or a listed job, and the delivery summary.
+// The job form of the scheduled jobs, built alone: the one-shot value that follows kind, date and
+// zone, opening it for a new or a listed job, and the delivery summary.
 #include "CronJobsFixture.h"
 
 #include <QtCore/QJsonDocument>
@@ -25,31 +25,31 @@ protected:
 
 TEST_F(CronJobFormState, TheOneShotValueFollowsKindDateAndZone)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->cron()->setCronCreateTimeZoneID(QStringLiteral("Europe/Zurich"));
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    world->cron.setCronCreateTimeZoneID(QStringLiteral("Europe/Zurich"));
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    state->cron()->setCronCreateScheduleKind(QStringLiteral("at"));
-    EXPECT_GE(state->cron()->cronCreateAtDate().toSecsSinceEpoch(), before.addSecs(3600).toSecsSinceEpoch());
-    EXPECT_LE(state->cron()->cronCreateAtDate().toSecsSinceEpoch(), before.addSecs(3602).toSecsSinceEpoch());
-    EXPECT_EQ(state->cron()->cronCreateScheduleValue(),
-              CronController::cronAtDateString(state->cron()->cronCreateAtDate(), QStringLiteral("Europe/Zurich")));
+    world->cron.setCronCreateScheduleKind(QStringLiteral("at"));
+    EXPECT_GE(world->cron.cronCreateAtDate().toSecsSinceEpoch(), before.addSecs(3600).toSecsSinceEpoch());
+    EXPECT_LE(world->cron.cronCreateAtDate().toSecsSinceEpoch(), before.addSecs(3602).toSecsSinceEpoch());
+    EXPECT_EQ(world->cron.cronCreateScheduleValue(),
+              CronController::cronAtDateString(world->cron.cronCreateAtDate(), QStringLiteral("Europe/Zurich")));
 
-    state->cron()->setCronCreateAtDate(QDateTime::fromString(QStringLiteral("2026-05-01T07:00:00Z"), Qt::ISODate));
-    EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QStringLiteral("2026-05-01T09:00:00+02:00"));
-    state->cron()->setCronCreateTimeZoneID(QStringLiteral("Asia/Tokyo"));
-    EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QStringLiteral("2026-05-01T16:00:00+09:00"));
-    state->cron()->setCronCreateScheduleKind(QStringLiteral("at")); // "at" to "at": the chosen date stays
-    EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QStringLiteral("2026-05-01T16:00:00+09:00"));
+    world->cron.setCronCreateAtDate(QDateTime::fromString(QStringLiteral("2026-05-01T07:00:00Z"), Qt::ISODate));
+    EXPECT_EQ(world->cron.cronCreateScheduleValue(), QStringLiteral("2026-05-01T09:00:00+02:00"));
+    world->cron.setCronCreateTimeZoneID(QStringLiteral("Asia/Tokyo"));
+    EXPECT_EQ(world->cron.cronCreateScheduleValue(), QStringLiteral("2026-05-01T16:00:00+09:00"));
+    world->cron.setCronCreateScheduleKind(QStringLiteral("at")); // "at" to "at": the chosen date stays
+    EXPECT_EQ(world->cron.cronCreateScheduleValue(), QStringLiteral("2026-05-01T16:00:00+09:00"));
 
-    state->cron()->setCronCreateScheduleKind(QStringLiteral("cron"));
-    EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QStringLiteral("2026-05-01T16:00:00+09:00"));
-    state->cron()->setCronCreateTimeZoneID(QStringLiteral("UTC"));
-    EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QStringLiteral("2026-05-01T16:00:00+09:00"));
+    world->cron.setCronCreateScheduleKind(QStringLiteral("cron"));
+    EXPECT_EQ(world->cron.cronCreateScheduleValue(), QStringLiteral("2026-05-01T16:00:00+09:00"));
+    world->cron.setCronCreateTimeZoneID(QStringLiteral("UTC"));
+    EXPECT_EQ(world->cron.cronCreateScheduleValue(), QStringLiteral("2026-05-01T16:00:00+09:00"));
 }
 
 TEST_F(CronJobFormState, EditingOpensTheJobAsListed)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     const struct
     {
         const char *title;
@@ -76,78 +76,78 @@ TEST_F(CronJobFormState, EditingOpensTheJobAsListed)
     };
     for (const auto &row : cases) {
         const QDateTime before = QDateTime::currentDateTimeUtc();
-        state->cron()->prepareCronJobEditor(listedJob(row.json));
-        EXPECT_TRUE(state->cron()->showCronJobCreator()) << row.title;
-        EXPECT_FALSE(state->cron()->cronEditingJobID().isEmpty()) << row.title;
-        EXPECT_EQ(state->cron()->cronCreateScheduleKind(), QString::fromLatin1(row.kind)) << row.title;
+        world->cron.prepareCronJobEditor(listedJob(row.json));
+        EXPECT_TRUE(world->cron.showCronJobCreator()) << row.title;
+        EXPECT_FALSE(world->cron.cronEditingJobID().isEmpty()) << row.title;
+        EXPECT_EQ(world->cron.cronCreateScheduleKind(), QString::fromLatin1(row.kind)) << row.title;
         const QString zone = *row.zone ? QString::fromLatin1(row.zone) : QString::fromUtf8(QTimeZone::systemTimeZoneId());
-        EXPECT_EQ(state->cron()->cronCreateTimeZoneID(), zone) << row.title;
+        EXPECT_EQ(world->cron.cronCreateTimeZoneID(), zone) << row.title;
         if (*row.value)
-            EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QString::fromLatin1(row.value)) << row.title;
+            EXPECT_EQ(world->cron.cronCreateScheduleValue(), QString::fromLatin1(row.value)) << row.title;
         else
-            EXPECT_EQ(state->cron()->cronCreateScheduleValue(), CronController::cronAtDateString(state->cron()->cronCreateAtDate(), zone)) << row.title;
+            EXPECT_EQ(world->cron.cronCreateScheduleValue(), CronController::cronAtDateString(world->cron.cronCreateAtDate(), zone)) << row.title;
         if (!*row.value) {
-            EXPECT_GE(state->cron()->cronCreateAtDate().toSecsSinceEpoch(), before.addSecs(3600).toSecsSinceEpoch()) << row.title;
+            EXPECT_GE(world->cron.cronCreateAtDate().toSecsSinceEpoch(), before.addSecs(3600).toSecsSinceEpoch()) << row.title;
         }
-        EXPECT_EQ(state->cron()->cronCreateMessage(), QString::fromLatin1(row.message)) << row.title;
-        EXPECT_EQ(state->cron()->cronCreateDeliveryMode(), QString::fromLatin1(row.mode)) << row.title;
-        EXPECT_EQ(state->cron()->cronCreateDeliveryChannel(), QString::fromLatin1(row.channel)) << row.title;
+        EXPECT_EQ(world->cron.cronCreateMessage(), QString::fromLatin1(row.message)) << row.title;
+        EXPECT_EQ(world->cron.cronCreateDeliveryMode(), QString::fromLatin1(row.mode)) << row.title;
+        EXPECT_EQ(world->cron.cronCreateDeliveryChannel(), QString::fromLatin1(row.channel)) << row.title;
     }
-    EXPECT_EQ(state->cron()->cronCreateDeliveryAccount(), QStringLiteral("")); // the last case has none
-    state->cron()->prepareCronJobEditor(listedJob(cases[4].json));
-    EXPECT_EQ(state->cron()->cronCreateDeliveryAccount(), QStringLiteral("work"));
-    EXPECT_EQ(state->cron()->cronCreateDeliveryTo(), QStringLiteral("42"));
-    EXPECT_EQ(state->cron()->cronCreateAgentID(), QStringLiteral("main"));
+    EXPECT_EQ(world->cron.cronCreateDeliveryAccount(), QStringLiteral("")); // the last case has none
+    world->cron.prepareCronJobEditor(listedJob(cases[4].json));
+    EXPECT_EQ(world->cron.cronCreateDeliveryAccount(), QStringLiteral("work"));
+    EXPECT_EQ(world->cron.cronCreateDeliveryTo(), QStringLiteral("42"));
+    EXPECT_EQ(world->cron.cronCreateAgentID(), QStringLiteral("main"));
 }
 
 TEST_F(CronJobFormState, NewJobsKeepTheFormButTheIdAgentAndChannel)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->cron()->prepareCronJobEditor(listedJob(R"({"id":"c","name":"Old","agentId":"ghost","schedule":{"kind":"cron","expr":"0 9 * * *"}})"));
-    QList<ChannelInfo> channels = state->channels()->channels();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    world->cron.prepareCronJobEditor(listedJob(R"({"id":"c","name":"Old","agentId":"ghost","schedule":{"kind":"cron","expr":"0 9 * * *"}})"));
+    QList<ChannelInfo> channels = world->channels.channels();
     for (ChannelInfo &channel : channels)
         channel.configured = channel.id == QLatin1String("discord") || channel.id == QLatin1String("telegram");
-    state->channels()->setChannels(channels);
-    const QString firstActive = state->cron()->activeCronDeliveryChannels().first().id;
+    world->channels.setChannels(channels);
+    const QString firstActive = world->cron.activeCronDeliveryChannels().first().id;
 
-    state->cron()->prepareCronJobCreator();
-    EXPECT_EQ(state->cron()->cronEditingJobID(), QString());
-    EXPECT_EQ(state->cron()->cronCreateName(), QStringLiteral("Old"));
-    EXPECT_EQ(state->cron()->cronCreateAgentID(), QStringLiteral("main")); // "ghost" is not listed
-    EXPECT_EQ(state->cron()->cronCreateDeliveryChannel(), firstActive);
-    EXPECT_EQ(state->cron()->cronCreateScheduleKind(), QStringLiteral("cron"));
+    world->cron.prepareCronJobCreator();
+    EXPECT_EQ(world->cron.cronEditingJobID(), QString());
+    EXPECT_EQ(world->cron.cronCreateName(), QStringLiteral("Old"));
+    EXPECT_EQ(world->cron.cronCreateAgentID(), QStringLiteral("main")); // "ghost" is not listed
+    EXPECT_EQ(world->cron.cronCreateDeliveryChannel(), firstActive);
+    EXPECT_EQ(world->cron.cronCreateScheduleKind(), QStringLiteral("cron"));
 
-    state->cron()->setShowCronJobCreator(false);
-    state->cron()->resetCronJobCreator();
-    EXPECT_EQ(state->cron()->cronCreateName(), QString());
-    EXPECT_EQ(state->cron()->cronCreateScheduleKind(), QStringLiteral("every"));
-    EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QStringLiteral("30m"));
-    EXPECT_EQ(state->cron()->cronCreateDeliveryMode(), QStringLiteral("last"));
-    EXPECT_EQ(state->cron()->cronCreateDeliveryChannel(), firstActive);
+    world->cron.setShowCronJobCreator(false);
+    world->cron.resetCronJobCreator();
+    EXPECT_EQ(world->cron.cronCreateName(), QString());
+    EXPECT_EQ(world->cron.cronCreateScheduleKind(), QStringLiteral("every"));
+    EXPECT_EQ(world->cron.cronCreateScheduleValue(), QStringLiteral("30m"));
+    EXPECT_EQ(world->cron.cronCreateDeliveryMode(), QStringLiteral("last"));
+    EXPECT_EQ(world->cron.cronCreateDeliveryChannel(), firstActive);
 }
 
 TEST_F(CronJobFormState, DeliverySummaryAndDestinations)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->cron()->setCronCreateDeliveryMode(QStringLiteral("none"));
-    EXPECT_EQ(state->cron()->cronDeliverySummary(), QStringLiteral("The job will run without sending the final result to a channel."));
-    state->cron()->setCronCreateDeliveryMode(QStringLiteral("last"));
-    EXPECT_EQ(state->cron()->cronDeliverySummary(), QStringLiteral("Delivery: last active OpenClaw channel."));
-    state->cron()->setCronCreateDeliveryMode(QStringLiteral("channel"));
-    state->cron()->setCronCreateDeliveryChannel(QStringLiteral("msteams"));
-    EXPECT_EQ(state->cron()->cronDeliverySummary(), QStringLiteral("Delivery: Microsoft Teams \u00B7 Destination required"));
-    state->cron()->setCronCreateDeliveryChannel(QStringLiteral("my_custom-chat"));
-    state->cron()->setCronCreateDeliveryAccount(QStringLiteral(" ops "));
-    state->cron()->setCronCreateDeliveryTo(QStringLiteral(" O'Brien "));
-    EXPECT_EQ(state->cron()->cronDeliverySummary(), QStringLiteral("Delivery: My Custom Chat \u00B7 Account: ops \u00B7 To: O'Brien"));
-    EXPECT_EQ(state->cron()->cronDeliveryCommandArguments(),
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    world->cron.setCronCreateDeliveryMode(QStringLiteral("none"));
+    EXPECT_EQ(world->cron.cronDeliverySummary(), QStringLiteral("The job will run without sending the final result to a channel."));
+    world->cron.setCronCreateDeliveryMode(QStringLiteral("last"));
+    EXPECT_EQ(world->cron.cronDeliverySummary(), QStringLiteral("Delivery: last active OpenClaw channel."));
+    world->cron.setCronCreateDeliveryMode(QStringLiteral("channel"));
+    world->cron.setCronCreateDeliveryChannel(QStringLiteral("msteams"));
+    EXPECT_EQ(world->cron.cronDeliverySummary(), QStringLiteral("Delivery: Microsoft Teams \u00B7 Destination required"));
+    world->cron.setCronCreateDeliveryChannel(QStringLiteral("my_custom-chat"));
+    world->cron.setCronCreateDeliveryAccount(QStringLiteral(" ops "));
+    world->cron.setCronCreateDeliveryTo(QStringLiteral(" O'Brien "));
+    EXPECT_EQ(world->cron.cronDeliverySummary(), QStringLiteral("Delivery: My Custom Chat \u00B7 Account: ops \u00B7 To: O'Brien"));
+    EXPECT_EQ(world->cron.cronDeliveryCommandArguments(),
               QStringLiteral("--announce --channel 'my_custom-chat' --account 'ops' --to 'O'\\''Brien'"));
 
-    state->channels()->setCronDeliveryDestinations({{QStringLiteral("telegram:1"), QStringLiteral("telegram"), QStringLiteral("1"), QStringLiteral("Ann"), {}},
+    world->channels.setCronDeliveryDestinations({{QStringLiteral("telegram:1"), QStringLiteral("telegram"), QStringLiteral("1"), QStringLiteral("Ann"), {}},
                                         {QStringLiteral("discord:2"), QStringLiteral("discord"), QStringLiteral("2"), QStringLiteral("Bo"), {}},
                                         {QStringLiteral("telegram:3"), QStringLiteral("telegram"), QStringLiteral("3"), QStringLiteral("Cy"), {}}});
-    const QList<CronDeliveryDestination> telegram = state->cron()->activeCronDeliveryDestinations(QStringLiteral("telegram"));
+    const QList<CronDeliveryDestination> telegram = world->cron.activeCronDeliveryDestinations(QStringLiteral("telegram"));
     ASSERT_EQ(telegram.size(), 2);
     EXPECT_EQ(telegram.at(1).label, QStringLiteral("Cy"));
-    EXPECT_TRUE(state->cron()->activeCronDeliveryDestinations(QStringLiteral("Telegram")).isEmpty());
+    EXPECT_TRUE(world->cron.activeCronDeliveryDestinations(QStringLiteral("Telegram")).isEmpty());
 }

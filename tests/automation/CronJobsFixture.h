@@ -1,14 +1,21 @@
 #pragma once
 
-#include "agents/AgentsFixture.h"
+#include "AutomationWorld.h"
+#include "agents/FakeOpenClawFixture.h"
 #include "automation/CronCommandLines.h"
+#include "shell/StateObjectFixture.h"
 
-// The agents' world (a fake `openclaw` first on PATH, an empty OpenClaw configuration), with the
-// scheduled-job command limits put back afterwards.
-class CronJobsFixture : public AgentsFixture
+#include <memory>
+
+// The scheduled jobs and the board built alone over a fake `openclaw` first on PATH and an empty
+// OpenClaw configuration, with the scheduled-job command limits put back afterwards. The whole
+// application (`makeState`) is there for the checks of what a start reads back of the records.
+class CronJobsFixture : public FakeOpenClawFixture<StateObjectFixture>
 {
 protected:
     ~CronJobsFixture() override { CronCommandLines::limits() = savedCronLimits; }
+
+    std::unique_ptr<AutomationWorld> makeWorld() { return std::make_unique<AutomationWorld>(); }
 
     // The calls whose arguments hold these words in a row.
     qsizetype callsWith(const QStringList &words)
@@ -33,9 +40,8 @@ protected:
     }
 
     // Waits for every loading flag and in-flight history load to settle.
-    bool idle(InstallerViewModel &state)
+    bool idle(const CronController &cron)
     {
-        const CronController &cron = *state.cron();
         const auto quiet = [&cron] {
             return !cron.cronJobsIsLoading() && !cron.cronCreateIsRunning() && !cron.cronDeleteIsRunning()
                    && cron.cronManualRunInFlightJobIDs().isEmpty() && QThreadPool::globalInstance()->activeThreadCount() == 0;
@@ -47,10 +53,7 @@ protected:
         }
         return waitUntil(quiet);
     }
-    static QString lastLogLine(const InstallerViewModel &state)
-    {
-        return state.cron()->cronJobLogs().split(QLatin1Char('\n')).last();
-    }
+    static QString lastLogLine(const CronController &cron) { return cron.cronJobLogs().split(QLatin1Char('\n')).last(); }
 
     CronCommandLines::Limits savedCronLimits = CronCommandLines::limits();
 };

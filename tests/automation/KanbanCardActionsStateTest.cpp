@@ -13,18 +13,18 @@ protected:
         openclaw().reply({.arguments = words("cron runs")}, {.output = ""});
     }
     // Opens the editor on a new card, fills it and saves; the card's id.
-    QString saveNewCard(InstallerViewModel &state, const QString &title, const QString &columnID = QStringLiteral("backlog"))
+    QString saveNewCard(BoardController &board, const QString &title, const QString &columnID = QStringLiteral("backlog"))
     {
-        state.board()->beginCreateKanbanCard(columnID);
-        state.board()->setKanbanEditorTitle(title);
-        state.board()->saveKanbanTaskEditor();
-        return state.board()->kanbanCards().isEmpty() ? QString() : state.board()->kanbanCards().first().id;
+        board.beginCreateKanbanCard(columnID);
+        board.setKanbanEditorTitle(title);
+        board.saveKanbanTaskEditor();
+        return board.kanbanCards().isEmpty() ? QString() : board.kanbanCards().first().id;
     }
-    void saveEdited(InstallerViewModel &state, const char *id, const std::function<void(InstallerViewModel &)> &change)
+    void saveEdited(BoardController &board, const char *id, const std::function<void(BoardController &)> &change)
     {
-        state.board()->beginEditKanbanCard(found(state, id), columnOf(state, id));
-        change(state);
-        state.board()->saveKanbanTaskEditor();
+        board.beginEditKanbanCard(found(board, id), columnOf(board, id));
+        change(board);
+        board.saveKanbanTaskEditor();
     }
 };
 
@@ -39,28 +39,28 @@ TEST_F(KanbanCardActionsState, SavingAnAutomatedCardAddsItsJobAndBindsTheIdPrint
         {"with a declaration key", "Warning: plugin slow\n{\n  \"created\": true,\n  \"job\": {\n    \"id\": \"job-a\"\n  }\n}\n", "job-a"},
         {"the bare job", "[plugins] ready\n{\"id\":\"job-b\",\"name\":\"x\"}\n", "job-b"},
     };
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     for (const auto &form : forms) {
         openclaw().replyFirst({.arguments = words("cron add")}, {.output = form.output});
-        const QString id = saveNewCard(*state, QString::fromUtf8(form.title));
-        EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Scheduling automation...")) << form.title;
-        EXPECT_TRUE(state->board()->kanbanSchedulingCardIDs().contains(id));
-        ASSERT_TRUE(boardIdle(*state)) << form.title;
-        EXPECT_EQ(found(*state, id.toUtf8().constData()).cronJobID, QString::fromUtf8(form.jobID)) << form.title;
-        EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
+        const QString id = saveNewCard(world->board, QString::fromUtf8(form.title));
+        EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Scheduling automation...")) << form.title;
+        EXPECT_TRUE(world->board.kanbanSchedulingCardIDs().contains(id));
+        ASSERT_TRUE(boardIdle(*world)) << form.title;
+        EXPECT_EQ(found(world->board, id.toUtf8().constData()).cronJobID, QString::fromUtf8(form.jobID)) << form.title;
+        EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
     }
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^kanban-card-[0-9A-F]{8}-[0-9A-F-]{27}$"))
-                    .match(state->board()->kanbanCards().first().id)
+                    .match(world->board.kanbanCards().first().id)
                     .hasMatch());
     EXPECT_EQ(callsWith(argv({"--declaration-key"})), 2);
     EXPECT_EQ(callsWith(words("cron list --all --json")), 2) << "each success asks the inventory";
 
     // Exit 0 without an id: nothing rolled back, the inventory is asked to find it.
     openclaw().replyFirst({.arguments = words("cron add")}, {.output = "Job scheduled."});
-    const QString unknown = saveNewCard(*state, QStringLiteral("No id"));
-    ASSERT_TRUE(boardIdle(*state));
-    EXPECT_TRUE(found(*state, unknown.toUtf8().constData()).cronEnabled);
-    EXPECT_EQ(state->board()->kanbanStatus(),
+    const QString unknown = saveNewCard(world->board, QStringLiteral("No id"));
+    ASSERT_TRUE(boardIdle(*world));
+    EXPECT_TRUE(found(world->board, unknown.toUtf8().constData()).cronEnabled);
+    EXPECT_EQ(world->board.kanbanStatus(),
               QStringLiteral("OpenClaw accepted the automation, but its job id is still unknown. No "
                              "rollback or retry was started; Quillmere is checking the exact declaration "
                              "in Cron Jobs."));
@@ -69,49 +69,49 @@ TEST_F(KanbanCardActionsState, SavingAnAutomatedCardAddsItsJobAndBindsTheIdPrint
 
 TEST_F(KanbanCardActionsState, AFailedChangeIsRolledBackOnlyWhileTheCardStillHoldsIt)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     KanbanCard bound = card("c1");
     bound.cronJobID = QStringLiteral("job-1");
-    state->board()->setKanbanColumns(board({{"ready", bound}}));
+    world->board.setKanbanColumns(board({{"ready", bound}}));
 
     // The edit fails with a secret in its answer: the old schedule comes back, the secret never shows,
     // and the text the user wrote stays, as the status says.
     openclaw().replyFirst({.arguments = words("cron edit")},
                           {.output = "bad schedule; OPENROUTER_API_KEY=sk-or-v1-abcdefabcdefabcdefabcdef", .exitCode = 1});
-    saveEdited(*state, "c1", [](InstallerViewModel &s) {
-        s.board()->setKanbanEditorScheduleValue(QStringLiteral("2h"));
-        s.board()->setKanbanEditorPriority(QStringLiteral("High"));
-        s.board()->setKanbanEditorTitle(QStringLiteral("Write better notes"));
-        s.board()->setKanbanEditorDetail(QStringLiteral("With the figures"));
+    saveEdited(world->board, "c1", [](BoardController &board) {
+        board.setKanbanEditorScheduleValue(QStringLiteral("2h"));
+        board.setKanbanEditorPriority(QStringLiteral("High"));
+        board.setKanbanEditorTitle(QStringLiteral("Write better notes"));
+        board.setKanbanEditorDetail(QStringLiteral("With the figures"));
     });
-    ASSERT_TRUE(boardIdle(*state));
+    ASSERT_TRUE(boardIdle(*world));
     EXPECT_EQ(callsWith(argv({"cron", "edit", "job-1"})), 1);
     EXPECT_EQ(callsWith(argv({"--keep-after-run"})), 1);
-    EXPECT_EQ(found(*state, "c1").reviewSchedule, QStringLiteral("1d"));
-    EXPECT_EQ(found(*state, "c1").priority, QStringLiteral("High")) << "other task changes are kept";
-    EXPECT_EQ(found(*state, "c1").title, QStringLiteral("Write better notes"));
-    EXPECT_EQ(found(*state, "c1").detail, QStringLiteral("With the figures"));
-    EXPECT_EQ(found(*state, "c1").cronJobID, QStringLiteral("job-1"));
-    EXPECT_TRUE(state->board()->kanbanStatus().startsWith(QLatin1String("Automation scheduling failed: bad schedule;")));
+    EXPECT_EQ(found(world->board, "c1").reviewSchedule, QStringLiteral("1d"));
+    EXPECT_EQ(found(world->board, "c1").priority, QStringLiteral("High")) << "other task changes are kept";
+    EXPECT_EQ(found(world->board, "c1").title, QStringLiteral("Write better notes"));
+    EXPECT_EQ(found(world->board, "c1").detail, QStringLiteral("With the figures"));
+    EXPECT_EQ(found(world->board, "c1").cronJobID, QStringLiteral("job-1"));
+    EXPECT_TRUE(world->board.kanbanStatus().startsWith(QLatin1String("Automation scheduling failed: bad schedule;")));
     EXPECT_TRUE(
-        state->board()->kanbanStatus().endsWith(QLatin1String(" The previous schedule was restored; other task changes were kept.")));
-    EXPECT_FALSE(state->board()->kanbanStatus().contains(QLatin1String("abcdefabcdef")));
+        world->board.kanbanStatus().endsWith(QLatin1String(" The previous schedule was restored; other task changes were kept.")));
+    EXPECT_FALSE(world->board.kanbanStatus().contains(QLatin1String("abcdefabcdef")));
 
     // The card changed again while the command ran: the failure only reports.
     openclaw().replyFirst({.arguments = words("cron edit")}, {.exitCode = 1, .delay = 400ms});
-    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.board()->setKanbanEditorScheduleValue(QStringLiteral("3h")); });
+    saveEdited(world->board, "c1", [](BoardController &board) { board.setKanbanEditorScheduleValue(QStringLiteral("3h")); });
     // A second change while one runs is refused and put back at once.
-    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.board()->setKanbanEditorScheduleValue(QStringLiteral("4h")); });
-    EXPECT_EQ(state->board()->kanbanStatus(),
+    saveEdited(world->board, "c1", [](BoardController &board) { board.setKanbanEditorScheduleValue(QStringLiteral("4h")); });
+    EXPECT_EQ(world->board.kanbanStatus(),
               QStringLiteral("A Cron change is already running for this task. The previous schedule "
                              "was restored; other task changes were kept."));
-    EXPECT_EQ(found(*state, "c1").reviewSchedule, QStringLiteral("3h"));
-    QList<KanbanColumn> columns = state->board()->kanbanColumns();
+    EXPECT_EQ(found(world->board, "c1").reviewSchedule, QStringLiteral("3h"));
+    QList<KanbanColumn> columns = world->board.kanbanColumns();
     columns[1].cards[0].title = QStringLiteral("Renamed meanwhile");
-    state->board()->setKanbanColumns(columns);
-    ASSERT_TRUE(boardIdle(*state));
-    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Automation scheduling failed."));
-    EXPECT_EQ(found(*state, "c1").reviewSchedule, QStringLiteral("3h"));
+    world->board.setKanbanColumns(columns);
+    ASSERT_TRUE(boardIdle(*world));
+    EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Automation scheduling failed."));
+    EXPECT_EQ(found(world->board, "c1").reviewSchedule, QStringLiteral("3h"));
     EXPECT_EQ(callsWith(argv({"cron", "edit", "job-1"})), 2);
 }
 
@@ -119,38 +119,38 @@ TEST_F(KanbanCardActionsState, ATimedOutChangeIsNeitherRolledBackNorRepeated)
 {
     KanbanJobCommands::limits().change = countedTimeOutSeconds;
     openclaw().reply({.arguments = words("cron add")}, {.output = R"({"id":"late"})", .delay = 20s});
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    const QString id = saveNewCard(*state, QStringLiteral("Slow"));
-    ASSERT_TRUE(boardIdle(*state));
-    EXPECT_EQ(state->board()->kanbanStatus(),
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    const QString id = saveNewCard(world->board, QStringLiteral("Slow"));
+    ASSERT_TRUE(boardIdle(*world));
+    EXPECT_EQ(world->board.kanbanStatus(),
               QStringLiteral("Automation change state is unknown. No rollback or retry was started. OpenClaw "
                              "Cron command timed out after 5s. Its remote state is unknown; no retry was "
                              "started. Check Cron Jobs before any manual retry."));
-    EXPECT_TRUE(found(*state, id.toUtf8().constData()).cronEnabled);
-    EXPECT_TRUE(found(*state, id.toUtf8().constData()).cronJobID.isEmpty());
+    EXPECT_TRUE(found(world->board, id.toUtf8().constData()).cronEnabled);
+    EXPECT_TRUE(found(world->board, id.toUtf8().constData()).cronJobID.isEmpty());
     EXPECT_EQ(callsWith(words("cron add")), 1);
     EXPECT_EQ(callsWith(words("cron list --all --json")), 1);
 }
 
 TEST_F(KanbanCardActionsState, ANewCardThatCannotBeScheduledIsKeptWithAutomationOff)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->board()->beginCreateKanbanCard(QStringLiteral("nowhere"));
-    state->board()->setKanbanEditorTitle(QStringLiteral("  Ping the team  "));
-    state->board()->setKanbanEditorScheduleValue(QStringLiteral("  "));
-    state->board()->setKanbanEditorDeliveryMode(QStringLiteral("channel"));
-    state->board()->setKanbanEditorDeliveryChannel(QStringLiteral("telegram"));
-    state->board()->saveKanbanTaskEditor();
-    ASSERT_EQ(state->board()->kanbanCards().size(), 1);
-    const KanbanCard saved = state->board()->kanbanCards().first();
-    EXPECT_EQ(columnOf(*state, saved.id.toUtf8().constData()), QStringLiteral("backlog"));
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    world->board.beginCreateKanbanCard(QStringLiteral("nowhere"));
+    world->board.setKanbanEditorTitle(QStringLiteral("  Ping the team  "));
+    world->board.setKanbanEditorScheduleValue(QStringLiteral("  "));
+    world->board.setKanbanEditorDeliveryMode(QStringLiteral("channel"));
+    world->board.setKanbanEditorDeliveryChannel(QStringLiteral("telegram"));
+    world->board.saveKanbanTaskEditor();
+    ASSERT_EQ(world->board.kanbanCards().size(), 1);
+    const KanbanCard saved = world->board.kanbanCards().first();
+    EXPECT_EQ(columnOf(world->board, saved.id.toUtf8().constData()), QStringLiteral("backlog"));
     EXPECT_EQ(saved.title, QStringLiteral("Ping the team"));
     EXPECT_EQ(saved.reviewSchedule, QStringLiteral("1d"));
     EXPECT_FALSE(saved.cronEnabled);
-    EXPECT_EQ(state->board()->kanbanStatus(),
+    EXPECT_EQ(world->board.kanbanStatus(),
               QStringLiteral("Automation needs a destination for the selected channel. The previous "
                              "schedule was restored; other task changes were kept."));
-    EXPECT_FALSE(state->board()->showKanbanTaskEditor());
+    EXPECT_FALSE(world->board.showKanbanTaskEditor());
     EXPECT_TRUE(calls().isEmpty());
 }
 
@@ -169,24 +169,24 @@ TEST_F(KanbanCardActionsState, SwitchingAutomationOffRemovesTheJob)
          "Automation could not be disabled; the linked job id was preserved. Gateway not reachable The previous schedule was "
          "restored; other task changes were kept."},
     };
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     for (const auto &row : cases) {
         KanbanCard bound = card("c1");
         bound.cronJobID = QStringLiteral("job-1");
-        state->board()->setKanbanColumns(board({{"ready", bound}}));
+        world->board.setKanbanColumns(board({{"ready", bound}}));
         openclaw().replyFirst({.arguments = words("cron rm")}, row.reply);
-        saveEdited(*state, "c1", [](InstallerViewModel &s) { s.board()->setKanbanEditorCronEnabled(false); });
-        ASSERT_TRUE(boardIdle(*state)) << row.title;
-        EXPECT_EQ(found(*state, "c1").cronJobID, QString::fromUtf8(row.jobID)) << row.title;
-        EXPECT_EQ(state->board()->kanbanStatus(), QString::fromUtf8(row.status)) << row.title;
+        saveEdited(world->board, "c1", [](BoardController &board) { board.setKanbanEditorCronEnabled(false); });
+        ASSERT_TRUE(boardIdle(*world)) << row.title;
+        EXPECT_EQ(found(world->board, "c1").cronJobID, QString::fromUtf8(row.jobID)) << row.title;
+        EXPECT_EQ(world->board.kanbanStatus(), QString::fromUtf8(row.status)) << row.title;
     }
-    EXPECT_TRUE(found(*state, "c1").cronEnabled) << "a failed removal switches automation back on";
+    EXPECT_TRUE(found(world->board, "c1").cronEnabled) << "a failed removal switches automation back on";
     EXPECT_EQ(callsWith(argv({"cron", "rm", "job-1", "--json"})), 3);
 }
 
 TEST_F(KanbanCardActionsState, OpeningACardsJobFillsTheJobForm)
 {
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     KanbanCard unbound = card("c1", "Digest");
     unbound.detail = QStringLiteral("  Summarise the inbox ");
     unbound.scheduleKind = QStringLiteral("at");
@@ -194,37 +194,37 @@ TEST_F(KanbanCardActionsState, OpeningACardsJobFillsTheJobForm)
     unbound.deliveryMode = QStringLiteral("channel");
     unbound.deliveryChannel = QStringLiteral("telegram");
     unbound.deliveryTo = QStringLiteral("42");
-    state->board()->openCronJobForKanbanCard(unbound);
-    EXPECT_TRUE(state->cron()->showCronJobCreator());
-    EXPECT_EQ(state->cron()->cronCreateName(), QStringLiteral("Digest"));
-    EXPECT_EQ(state->cron()->cronCreateScheduleKind(), QStringLiteral("at"));
-    EXPECT_EQ(state->cron()->cronCreateAtDate(), QDateTime(QDate(2031, 5, 1), QTime(9, 0), Qt::UTC));
-    EXPECT_EQ(state->cron()->cronCreateScheduleValue(), QStringLiteral("2031-05-01T09:00:00Z"));
-    EXPECT_EQ(state->cron()->cronCreateMessage(), QStringLiteral("Digest\n\n  Summarise the inbox "));
-    EXPECT_EQ(state->cron()->cronCreateDeliveryMode(), QStringLiteral("channel"));
-    EXPECT_EQ(state->cron()->cronCreateDeliveryTo(), QStringLiteral("42"));
-    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Cron form prepared. Click Create Job to schedule it."));
+    world->board.openCronJobForKanbanCard(unbound);
+    EXPECT_TRUE(world->cron.showCronJobCreator());
+    EXPECT_EQ(world->cron.cronCreateName(), QStringLiteral("Digest"));
+    EXPECT_EQ(world->cron.cronCreateScheduleKind(), QStringLiteral("at"));
+    EXPECT_EQ(world->cron.cronCreateAtDate(), QDateTime(QDate(2031, 5, 1), QTime(9, 0), Qt::UTC));
+    EXPECT_EQ(world->cron.cronCreateScheduleValue(), QStringLiteral("2031-05-01T09:00:00Z"));
+    EXPECT_EQ(world->cron.cronCreateMessage(), QStringLiteral("Digest\n\n  Summarise the inbox "));
+    EXPECT_EQ(world->cron.cronCreateDeliveryMode(), QStringLiteral("channel"));
+    EXPECT_EQ(world->cron.cronCreateDeliveryTo(), QStringLiteral("42"));
+    EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Cron form prepared. Click Create Job to schedule it."));
     unbound.cronEnabled = false;
-    state->board()->prepareCronFromKanbanCard(unbound);
-    EXPECT_EQ(state->cron()->cronCreateDeliveryMode(), QStringLiteral("none"));
-    EXPECT_EQ(state->cron()->cronCreateDeliveryTo(), QString());
+    world->board.prepareCronFromKanbanCard(unbound);
+    EXPECT_EQ(world->cron.cronCreateDeliveryMode(), QStringLiteral("none"));
+    EXPECT_EQ(world->cron.cronCreateDeliveryTo(), QString());
 
     // A bound job not in the list: the inventory is asked.
-    state->cron()->setShowCronJobCreator(false);
+    world->cron.setShowCronJobCreator(false);
     KanbanCard bound = unbound;
     bound.cronJobID = QStringLiteral("job-9");
-    state->board()->openCronJobForKanbanCard(bound);
-    EXPECT_EQ(state->board()->kanbanStatus(),
+    world->board.openCronJobForKanbanCard(bound);
+    EXPECT_EQ(world->board.kanbanStatus(),
               QStringLiteral("Refreshing Cron Jobs. Click Edit Cron again when the job appears."));
-    EXPECT_FALSE(state->cron()->showCronJobCreator());
+    EXPECT_FALSE(world->cron.showCronJobCreator());
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = R"({"jobs":[{"id":"job-9","name":"Listed name"}]})"});
-    ASSERT_TRUE(idle(*state));
-    state->cron()->refreshCronJobs(true);
-    ASSERT_TRUE(idle(*state));
-    state->board()->openCronJobForKanbanCard(bound);
-    EXPECT_TRUE(state->cron()->showCronJobCreator());
-    EXPECT_EQ(state->cron()->cronEditingJobID(), QStringLiteral("job-9"));
-    EXPECT_EQ(state->cron()->cronCreateName(), QStringLiteral("Listed name"));
+    ASSERT_TRUE(idle(world->cron));
+    world->cron.refreshCronJobs(true);
+    ASSERT_TRUE(idle(world->cron));
+    world->board.openCronJobForKanbanCard(bound);
+    EXPECT_TRUE(world->cron.showCronJobCreator());
+    EXPECT_EQ(world->cron.cronEditingJobID(), QStringLiteral("job-9"));
+    EXPECT_EQ(world->cron.cronCreateName(), QStringLiteral("Listed name"));
 }
 
 TEST_F(KanbanCardActionsState, MovesAreBookkeepingOnly)
@@ -248,28 +248,28 @@ TEST_F(KanbanCardActionsState, MovesAreBookkeepingOnly)
         {"review", "back", "doing", "Task sent back to In Progress."},
     };
     for (const auto &move : moves) {
-        std::unique_ptr<InstallerViewModel> state = makeState();
+        std::unique_ptr<AutomationWorld> world = makeWorld();
         KanbanCard moved = card("m");
         moved.cronJobID = QStringLiteral("job-1");
-        state->board()->setKanbanColumns(board({{move.from, card("other")}, {move.to, card("top")}, {move.from, moved}}));
+        world->board.setKanbanColumns(board({{move.from, card("other")}, {move.to, card("top")}, {move.from, moved}}));
         const QString id = QStringLiteral("m");
         const QString action = QString::fromUtf8(move.action);
         if (action == QLatin1String("left"))
-            state->board()->moveKanbanCard(id, -1);
+            world->board.moveKanbanCard(id, -1);
         else if (action == QLatin1String("right"))
-            state->board()->moveKanbanCard(id, 1);
+            world->board.moveKanbanCard(id, 1);
         else if (action == QLatin1String("start"))
-            state->board()->startKanbanCard(id);
+            world->board.startKanbanCard(id);
         else
-            state->board()->moveKanbanCardToColumn(id, QString::fromUtf8(action == QLatin1String("approve") ? "done" : "doing"),
+            world->board.moveKanbanCardToColumn(id, QString::fromUtf8(action == QLatin1String("approve") ? "done" : "doing"),
                                                    QString::fromUtf8(move.status));
-        EXPECT_EQ(columnOf(*state, "m"), QString::fromUtf8(move.to)) << move.from << " " << move.action;
-        EXPECT_EQ(state->board()->kanbanStatus(), QString::fromUtf8(move.status)) << move.from << " " << move.action;
-        const KanbanCard after = found(*state, "m");
+        EXPECT_EQ(columnOf(world->board, "m"), QString::fromUtf8(move.to)) << move.from << " " << move.action;
+        EXPECT_EQ(world->board.kanbanStatus(), QString::fromUtf8(move.status)) << move.from << " " << move.action;
+        const KanbanCard after = found(world->board, "m");
         EXPECT_EQ(after.cronJobID, QStringLiteral("job-1"));
         EXPECT_TRUE(after.cronEnabled);
         if (QLatin1String(move.from) != QLatin1String(move.to)) {
-            const auto location = state->board()->kanbanCardLocation(id);
+            const auto location = world->board.kanbanCardLocation(id);
             EXPECT_EQ(location->card, 0) << "a moved card goes to the top";
             EXPECT_GT(after.updatedAt.seconds, 1000);
         }
@@ -280,40 +280,40 @@ TEST_F(KanbanCardActionsState, MovesAreBookkeepingOnly)
 TEST_F(KanbanCardActionsState, RunNowSendsTheCardToItsAgentWithAReceipt)
 {
     openclaw().reply({.arguments = words("agent")}, {.output = "Done: wrote the notes.\n", .delay = 300ms});
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     KanbanCard task = card("t", "Write notes");
     task.agentID = QStringLiteral("writer");
     task.deliveryMode = QStringLiteral("channel");
     task.deliveryChannel = QStringLiteral("telegram");
     task.deliveryAccount = QStringLiteral(" work ");
-    state->board()->setKanbanColumns(board({{"doing", card("first")}, {"backlog", task}}));
+    world->board.setKanbanColumns(board({{"doing", card("first")}, {"backlog", task}}));
 
-    state->board()->runKanbanCardNow(QStringLiteral("t"));
-    EXPECT_EQ(columnOf(*state, "t"), QStringLiteral("doing"));
-    EXPECT_EQ(state->board()->kanbanColumns().at(2).cards.first().id, QStringLiteral("t"));
-    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Running Write notes with writer..."));
-    ASSERT_EQ(state->cron()->automationReceipts().size(), 1);
-    const AutomationReceipt started = state->cron()->automationReceipts().first();
+    world->board.runKanbanCardNow(QStringLiteral("t"));
+    EXPECT_EQ(columnOf(world->board, "t"), QStringLiteral("doing"));
+    EXPECT_EQ(world->board.kanbanColumns().at(2).cards.first().id, QStringLiteral("t"));
+    EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Running Write notes with writer..."));
+    ASSERT_EQ(world->cron.automationReceipts().size(), 1);
+    const AutomationReceipt started = world->cron.automationReceipts().first();
     EXPECT_EQ(started.status, AutomationReceipt::Status::running);
     EXPECT_EQ(started.source, AutomationReceipt::Source::kanban);
     EXPECT_EQ(started.destination, QStringLiteral("telegram"));
-    ASSERT_TRUE(boardIdle(*state));
+    ASSERT_TRUE(boardIdle(*world));
 
-    EXPECT_EQ(columnOf(*state, "t"), QStringLiteral("review"));
-    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Run finished. Review the result."));
-    EXPECT_EQ(state->cron()->automationReceipts().first().status, AutomationReceipt::Status::succeeded);
-    EXPECT_EQ(state->cron()->automationReceipts().first().summary, QStringLiteral("Done: wrote the notes."));
+    EXPECT_EQ(columnOf(world->board, "t"), QStringLiteral("review"));
+    EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Run finished. Review the result."));
+    EXPECT_EQ(world->cron.automationReceipts().first().status, AutomationReceipt::Status::succeeded);
+    EXPECT_EQ(world->cron.automationReceipts().first().summary, QStringLiteral("Done: wrote the notes."));
     EXPECT_EQ(callsWith(argv({"--no-color", "agent", "--agent", "writer", "--message", "Write notes", "--timeout", "600",
                               "--deliver", "--reply-channel", "telegram", "--reply-account", "work"})),
               1);
     EXPECT_EQ(callsWith(argv({"--reply-to"})), 0);
 
     // A blank card is refused without a receipt.
-    state->board()->setKanbanColumns(board({{"ready", card("blank", " \n ")}}));
-    state->board()->runKanbanCardNow(QStringLiteral("blank"));
-    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Add task details before running this card."));
-    EXPECT_EQ(state->cron()->automationReceipts().size(), 1);
-    EXPECT_EQ(columnOf(*state, "blank"), QStringLiteral("ready"));
+    world->board.setKanbanColumns(board({{"ready", card("blank", " \n ")}}));
+    world->board.runKanbanCardNow(QStringLiteral("blank"));
+    EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Add task details before running this card."));
+    EXPECT_EQ(world->cron.automationReceipts().size(), 1);
+    EXPECT_EQ(columnOf(world->board, "blank"), QStringLiteral("ready"));
 }
 
 TEST_F(KanbanCardActionsState, RunsThatFailOrOutliveTheirLimitLeaveTheCardInProgress)
@@ -331,19 +331,19 @@ TEST_F(KanbanCardActionsState, RunsThatFailOrOutliveTheirLimitLeaveTheCardInProg
         {"too slow", {.output = "late", .delay = 3s}, AutomationReceipt::Status::unknown,
          "Run outcome is unknown. The card remains In Progress; check the OpenClaw session before retrying."},
     };
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     for (const auto &row : cases) {
         KanbanJobCommands::limits().run = row.reply.delay > 0s ? 1 : answerLimit;
-        state->board()->setKanbanColumns(board({{"ready", card("t")}}));
+        world->board.setKanbanColumns(board({{"ready", card("t")}}));
         openclaw().replyFirst({.arguments = words("agent")}, row.reply);
-        state->board()->runKanbanCardNow(QStringLiteral("t"));
-        ASSERT_TRUE(boardIdle(*state)) << row.title;
-        EXPECT_EQ(columnOf(*state, "t"), QStringLiteral("doing")) << row.title;
-        EXPECT_TRUE(state->board()->kanbanStatus().startsWith(QString::fromUtf8(row.shown))) << row.title;
-        EXPECT_FALSE(state->board()->kanbanStatus().contains(QLatin1String("abcdefabcdef"))) << row.title;
-        EXPECT_EQ(state->cron()->automationReceipts().first().status, row.status) << row.title;
+        world->board.runKanbanCardNow(QStringLiteral("t"));
+        ASSERT_TRUE(boardIdle(*world)) << row.title;
+        EXPECT_EQ(columnOf(world->board, "t"), QStringLiteral("doing")) << row.title;
+        EXPECT_TRUE(world->board.kanbanStatus().startsWith(QString::fromUtf8(row.shown))) << row.title;
+        EXPECT_FALSE(world->board.kanbanStatus().contains(QLatin1String("abcdefabcdef"))) << row.title;
+        EXPECT_EQ(world->cron.automationReceipts().first().status, row.status) << row.title;
     }
-    EXPECT_EQ(state->cron()->automationReceipts().first().summary,
+    EXPECT_EQ(world->cron.automationReceipts().first().summary,
               QStringLiteral("Quillmere stopped waiting after 1s. The OpenClaw automation may still be running; no retry was "
                              "started. Check the session and Gateway before retrying."));
 }
@@ -351,7 +351,7 @@ TEST_F(KanbanCardActionsState, RunsThatFailOrOutliveTheirLimitLeaveTheCardInProg
 TEST_F(KanbanCardActionsState, TheHundredAndFirstReceiptPushesOutTheOldest)
 {
     openclaw().reply({.arguments = words("agent")}, {.output = "ok"});
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     QList<AutomationReceipt> receipts;
     for (int index = 0; index < 100; ++index) {
         AutomationReceipt old;
@@ -360,13 +360,13 @@ TEST_F(KanbanCardActionsState, TheHundredAndFirstReceiptPushesOutTheOldest)
         old.status = AutomationReceipt::Status::succeeded;
         receipts.append(old);
     }
-    state->cron()->setAutomationReceipts(receipts);
-    state->board()->setKanbanColumns(board({{"ready", card("t")}}));
-    state->board()->runKanbanCardNow(QStringLiteral("t"));
-    ASSERT_TRUE(boardIdle(*state));
-    ASSERT_EQ(state->cron()->automationReceipts().size(), 100);
-    EXPECT_EQ(state->cron()->automationReceipts().first().sourceID, QStringLiteral("t"));
-    EXPECT_EQ(state->cron()->automationReceipts().last().title, QStringLiteral("old 98"));
+    world->cron.setAutomationReceipts(receipts);
+    world->board.setKanbanColumns(board({{"ready", card("t")}}));
+    world->board.runKanbanCardNow(QStringLiteral("t"));
+    ASSERT_TRUE(boardIdle(*world));
+    ASSERT_EQ(world->cron.automationReceipts().size(), 100);
+    EXPECT_EQ(world->cron.automationReceipts().first().sourceID, QStringLiteral("t"));
+    EXPECT_EQ(world->cron.automationReceipts().last().title, QStringLiteral("old 98"));
 }
 
 TEST_F(KanbanCardActionsState, DeletingACardRemovesItsJobFirst)
@@ -389,30 +389,30 @@ TEST_F(KanbanCardActionsState, DeletingACardRemovesItsJobFirst)
          "Cron removal state is unknown; the card was preserved and no retry was started. OpenClaw Cron command timed out after "
          "5s. Its remote state is unknown; no retry was started. Check Cron Jobs before any manual retry."},
     };
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     for (const auto &row : cases) {
         KanbanCard bound = card("c1");
         bound.cronJobID = QStringLiteral("job-1");
         bound.cronEnabled = false;
         KanbanJobCommands::limits().change = row.reply.delay > 0s ? countedTimeOutSeconds : answerLimit;
-        state->board()->setKanbanColumns(board({{"review", bound}}));
+        world->board.setKanbanColumns(board({{"review", bound}}));
         openclaw().replyFirst({.arguments = words("cron rm")}, row.reply);
-        state->board()->deleteKanbanCard(QStringLiteral("c1"));
-        EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Removing the linked Cron job before deleting the card..."));
-        state->board()->deleteKanbanCard(QStringLiteral("c1"));
-        EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("A Cron change is already running for this task.")) << row.title;
-        ASSERT_TRUE(boardIdle(*state)) << row.title;
-        EXPECT_EQ(state->board()->kanbanCardLocation(QStringLiteral("c1")).has_value(), row.kept) << row.title;
-        EXPECT_EQ(state->board()->kanbanStatus(), QString::fromUtf8(row.status)) << row.title;
+        world->board.deleteKanbanCard(QStringLiteral("c1"));
+        EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Removing the linked Cron job before deleting the card..."));
+        world->board.deleteKanbanCard(QStringLiteral("c1"));
+        EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("A Cron change is already running for this task.")) << row.title;
+        ASSERT_TRUE(boardIdle(*world)) << row.title;
+        EXPECT_EQ(world->board.kanbanCardLocation(QStringLiteral("c1")).has_value(), row.kept) << row.title;
+        EXPECT_EQ(world->board.kanbanStatus(), QString::fromUtf8(row.status)) << row.title;
     }
     EXPECT_EQ(callsWith(argv({"cron", "rm", "job-1", "--json"})), 6);
 
     KanbanCard plain = card("plain");
     plain.cronEnabled = false;
-    state->board()->setKanbanColumns(board({{"done", plain}}));
-    state->board()->deleteKanbanCard(QStringLiteral("plain"));
-    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Task removed."));
-    EXPECT_TRUE(state->board()->kanbanCards().isEmpty());
+    world->board.setKanbanColumns(board({{"done", plain}}));
+    world->board.deleteKanbanCard(QStringLiteral("plain"));
+    EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Task removed."));
+    EXPECT_TRUE(world->board.kanbanCards().isEmpty());
     EXPECT_EQ(callsWith(words("cron rm")), 6);
 }
 
@@ -425,47 +425,47 @@ TEST_F(KanbanCardActionsState, AJobWhoseIdWasNeverReadIsFoundBeforeTheCardIsSave
                                          "total":2,"hasMore":false})"});
     openclaw().reply({.arguments = words("cron edit")}, {.output = R"({"id":"job-7"})"});
     openclaw().reply({.arguments = words("cron rm")}, {.output = R"({"ok":true,"removed":true})"});
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
 
     // Saving it again rewrites that job; no second one is added.
-    state->board()->setKanbanColumns(board({{"ready", card("c1")}}));
-    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.board()->setKanbanEditorScheduleValue(QStringLiteral("2h")); });
-    ASSERT_TRUE(boardIdle(*state));
+    world->board.setKanbanColumns(board({{"ready", card("c1")}}));
+    saveEdited(world->board, "c1", [](BoardController &board) { board.setKanbanEditorScheduleValue(QStringLiteral("2h")); });
+    ASSERT_TRUE(boardIdle(*world));
     EXPECT_EQ(callsWith(words("cron add")), 0);
     EXPECT_EQ(callsWith(argv({"cron", "edit", "job-7"})), 1);
-    EXPECT_EQ(found(*state, "c1").cronJobID, QStringLiteral("job-7"));
-    EXPECT_EQ(found(*state, "c1").reviewSchedule, QStringLiteral("2h"));
-    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
+    EXPECT_EQ(found(world->board, "c1").cronJobID, QStringLiteral("job-7"));
+    EXPECT_EQ(found(world->board, "c1").reviewSchedule, QStringLiteral("2h"));
+    EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
 
     // Deleting it removes that job before the card.
-    state->board()->setKanbanColumns(board({{"ready", card("c1")}}));
-    state->board()->deleteKanbanCard(QStringLiteral("c1"));
-    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Looking for the task's Cron job before deleting the card..."));
-    ASSERT_TRUE(boardIdle(*state));
+    world->board.setKanbanColumns(board({{"ready", card("c1")}}));
+    world->board.deleteKanbanCard(QStringLiteral("c1"));
+    EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Looking for the task's Cron job before deleting the card..."));
+    ASSERT_TRUE(boardIdle(*world));
     EXPECT_EQ(callsWith(argv({"cron", "rm", "job-7"})), 1);
-    EXPECT_FALSE(state->board()->kanbanCardLocation(QStringLiteral("c1")).has_value());
-    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Cron job and task removed."));
+    EXPECT_FALSE(world->board.kanbanCardLocation(QStringLiteral("c1")).has_value());
+    EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Cron job and task removed."));
 
     // Switching its automation off removes it too.
-    state->board()->setKanbanColumns(board({{"ready", card("c1")}}));
-    saveEdited(*state, "c1", [](InstallerViewModel &s) { s.board()->setKanbanEditorCronEnabled(false); });
-    ASSERT_TRUE(boardIdle(*state));
+    world->board.setKanbanColumns(board({{"ready", card("c1")}}));
+    saveEdited(world->board, "c1", [](BoardController &board) { board.setKanbanEditorCronEnabled(false); });
+    ASSERT_TRUE(boardIdle(*world));
     EXPECT_EQ(callsWith(argv({"cron", "rm", "job-7"})), 2);
-    EXPECT_FALSE(found(*state, "c1").cronEnabled);
-    EXPECT_TRUE(found(*state, "c1").cronJobID.isEmpty());
-    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Automation disabled."));
+    EXPECT_FALSE(found(world->board, "c1").cronEnabled);
+    EXPECT_TRUE(found(world->board, "c1").cronJobID.isEmpty());
+    EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Automation disabled."));
 
     // A card that OpenClaw holds no job for is deleted or scheduled as before.
-    state->board()->setKanbanColumns(board({{"ready", card("c3")}, {"ready", card("c4")}}));
-    state->board()->deleteKanbanCard(QStringLiteral("c3"));
-    ASSERT_TRUE(boardIdle(*state));
-    EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Task removed."));
-    EXPECT_FALSE(state->board()->kanbanCardLocation(QStringLiteral("c3")).has_value());
+    world->board.setKanbanColumns(board({{"ready", card("c3")}, {"ready", card("c4")}}));
+    world->board.deleteKanbanCard(QStringLiteral("c3"));
+    ASSERT_TRUE(boardIdle(*world));
+    EXPECT_EQ(world->board.kanbanStatus(), QStringLiteral("Task removed."));
+    EXPECT_FALSE(world->board.kanbanCardLocation(QStringLiteral("c3")).has_value());
     openclaw().reply({.arguments = words("cron add")}, {.output = R"({"id":"job-9"})"});
-    saveEdited(*state, "c4", [](InstallerViewModel &s) { s.board()->setKanbanEditorScheduleValue(QStringLiteral("2h")); });
-    ASSERT_TRUE(boardIdle(*state));
+    saveEdited(world->board, "c4", [](BoardController &board) { board.setKanbanEditorScheduleValue(QStringLiteral("2h")); });
+    ASSERT_TRUE(boardIdle(*world));
     EXPECT_EQ(callsWith(words("cron add")), 1);
-    EXPECT_EQ(found(*state, "c4").cronJobID, QStringLiteral("job-9"));
+    EXPECT_EQ(found(world->board, "c4").cronJobID, QStringLiteral("job-9"));
     EXPECT_EQ(callsWith(words("cron rm")), 2);
 }
 
@@ -484,20 +484,20 @@ TEST_F(KanbanCardActionsState, AJobThatCannotBeLookedUpIsNeverDuplicatedAndTheBo
         {"partial list", {.output = R"({"jobs":[{"id":"x"}],"total":3,"hasMore":true})"}, "OpenClaw listed only 1 of 3 Cron jobs."},
         {"no list", {.output = "Gateway starting..."}, "OpenClaw's list of Cron jobs could not be read."},
     };
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     for (const auto &row : cases) {
         openclaw().replyFirst({.arguments = words("cron list")}, row.list);
-        state->board()->setKanbanColumns(board({{"ready", card("c1")}}));
-        saveEdited(*state, "c1", [](InstallerViewModel &s) {
-            s.board()->setKanbanEditorTitle(QStringLiteral("Write better notes"));
-            s.board()->setKanbanEditorScheduleValue(QStringLiteral("2h"));
+        world->board.setKanbanColumns(board({{"ready", card("c1")}}));
+        saveEdited(world->board, "c1", [](BoardController &board) {
+            board.setKanbanEditorTitle(QStringLiteral("Write better notes"));
+            board.setKanbanEditorScheduleValue(QStringLiteral("2h"));
         });
-        ASSERT_TRUE(boardIdle(*state)) << row.title;
-        const KanbanCard kept = found(*state, "c1");
+        ASSERT_TRUE(boardIdle(*world)) << row.title;
+        const KanbanCard kept = found(world->board, "c1");
         EXPECT_EQ(kept.title, QStringLiteral("Write better notes")) << row.title;
         EXPECT_EQ(kept.reviewSchedule, QStringLiteral("1d")) << row.title;
         EXPECT_TRUE(kept.cronEnabled && kept.cronJobID.isEmpty()) << row.title;
-        EXPECT_EQ(state->board()->kanbanStatus(),
+        EXPECT_EQ(world->board.kanbanStatus(),
                   QStringLiteral("Automation scheduling failed: this task's Cron job id was never read and "
                                  "the job could not be looked up, so nothing was sent. ")
                       + QString::fromUtf8(row.reason)
@@ -505,10 +505,10 @@ TEST_F(KanbanCardActionsState, AJobThatCannotBeLookedUpIsNeverDuplicatedAndTheBo
             << row.title;
 
         // Deleting goes ahead as asked, and names the job that may be left.
-        state->board()->deleteKanbanCard(QStringLiteral("c1"));
-        ASSERT_TRUE(boardIdle(*state)) << row.title;
-        EXPECT_FALSE(state->board()->kanbanCardLocation(QStringLiteral("c1")).has_value()) << row.title;
-        EXPECT_EQ(state->board()->kanbanStatus(),
+        world->board.deleteKanbanCard(QStringLiteral("c1"));
+        ASSERT_TRUE(boardIdle(*world)) << row.title;
+        EXPECT_FALSE(world->board.kanbanCardLocation(QStringLiteral("c1")).has_value()) << row.title;
+        EXPECT_EQ(world->board.kanbanStatus(),
                   QStringLiteral("Task removed, but its Cron job could not be looked up and may still be "
                                  "scheduled: look in Cron Jobs for \"Managed by Quillmere card c1\". ")
                       + QString::fromUtf8(row.reason))
@@ -517,6 +517,8 @@ TEST_F(KanbanCardActionsState, AJobThatCannotBeLookedUpIsNeverDuplicatedAndTheBo
     EXPECT_EQ(callsWith(words("cron add")) + callsWith(words("cron edit")) + callsWith(words("cron rm")), 0);
 }
 
+// Both launches are the whole application's: its start-up reading picks the board of no profile
+// and says so.
 TEST_F(KanbanCardActionsState, CardsMadeWithoutOneProfileAreThereAtTheNextLaunch)
 {
     environment.set(QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("bad name!"));
@@ -529,7 +531,7 @@ TEST_F(KanbanCardActionsState, CardsMadeWithoutOneProfileAreThereAtTheNextLaunch
         state->board()->setKanbanEditorTitle(QStringLiteral("Made without a profile"));
         state->board()->setKanbanEditorCronEnabled(false);
         state->board()->saveKanbanTaskEditor();
-        ASSERT_TRUE(boardIdle(*state));
+        ASSERT_TRUE(boardIdle(*state->board(), *state->cron()));
     }
     std::unique_ptr<InstallerViewModel> state = makeState();
     ASSERT_EQ(state->board()->kanbanCards().size(), 1);

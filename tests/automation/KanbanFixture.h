@@ -29,22 +29,22 @@ protected:
                     column.cards.append(seeded);
         return columns;
     }
-    static KanbanCard found(const InstallerViewModel &state, const char *id)
+    static KanbanCard found(const BoardController &board, const char *id)
     {
-        const auto location = state.board()->kanbanCardLocation(QString::fromUtf8(id));
-        return location ? state.board()->kanbanColumns().at(location->column).cards.at(location->card) : KanbanCard{};
+        const auto location = board.kanbanCardLocation(QString::fromUtf8(id));
+        return location ? board.kanbanColumns().at(location->column).cards.at(location->card) : KanbanCard{};
     }
-    static QString columnOf(const InstallerViewModel &state, const char *id)
+    static QString columnOf(const BoardController &board, const char *id)
     {
-        const auto location = state.board()->kanbanCardLocation(QString::fromUtf8(id));
-        return location ? state.board()->kanbanColumns().at(location->column).id : QString();
+        const auto location = board.kanbanCardLocation(QString::fromUtf8(id));
+        return location ? board.kanbanColumns().at(location->column).id : QString();
     }
-    bool boardIdle(InstallerViewModel &state)
+    bool boardIdle(const BoardController &board, const CronController &cron)
     {
-        return waitUntil([&state] {
-            return state.board()->kanbanSchedulingCardIDs().isEmpty() && state.board()->kanbanRunningCardIDs().isEmpty();
-        }) && idle(state);
+        return waitUntil([&board] { return board.kanbanSchedulingCardIDs().isEmpty() && board.kanbanRunningCardIDs().isEmpty(); })
+               && idle(cron);
     }
+    bool boardIdle(AutomationWorld &world) { return boardIdle(world.board, world.cron); }
 
     KanbanJobCommands::Limits savedKanbanLimits = KanbanJobCommands::limits();
 };

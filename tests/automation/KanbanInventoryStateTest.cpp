@@ -31,8 +31,8 @@ TEST_F(KanbanInventoryState, OnlyACompleteListBindsAutomatedCardsWithoutAJob)
     off.cronEnabled = false;
     KanbanCard bound = card("bound");
     bound.cronJobID = QStringLiteral("job-kept");
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->board()->setKanbanColumns(board({{"backlog", lost}, {"review", second}, {"ready", off}, {"done", bound}}));
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    world->board.setKanbanColumns(board({{"backlog", lost}, {"review", second}, {"ready", off}, {"done", bound}}));
     const QByteArray jobs[] = {
         R"({"id":"job-lost","description":"Managed by Quillmere card lost"})",
         R"({"id":"job-second","declarationKey":"quillmere-kanban-second"})",
@@ -44,38 +44,39 @@ TEST_F(KanbanInventoryState, OnlyACompleteListBindsAutomatedCardsWithoutAJob)
     // Partial: every binding stays as it was.
     openclaw().replyFirst({.arguments = words("cron list")},
                           {.output = kanbanListedJobs({jobs[0].constData(), jobs[1].constData()}, R"(,"total":6)")});
-    state->cron()->refreshCronJobs(true);
-    ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(state->board()->kanbanStatus(),
+    world->cron.refreshCronJobs(true);
+    ASSERT_TRUE(idle(world->cron));
+    EXPECT_EQ(world->board.kanbanStatus(),
               QStringLiteral("Cron inventory is partial (2 of 6). Quillmere kept every card binding "
                              "until a complete inventory is available."));
-    EXPECT_TRUE(found(*state, "lost").cronJobID.isEmpty());
+    EXPECT_TRUE(found(world->board, "lost").cronJobID.isEmpty());
 
     openclaw().replyFirst({.arguments = words("cron list")},
                           {.output = kanbanListedJobs({jobs[0].constData(), jobs[1].constData(), jobs[2].constData(),
                                                  jobs[3].constData(), jobs[4].constData()})});
-    state->cron()->refreshCronJobs(true);
-    ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(found(*state, "lost").cronJobID, QStringLiteral("job-lost"));
-    EXPECT_GT(found(*state, "lost").updatedAt.seconds, 1000);
-    EXPECT_EQ(found(*state, "second").cronJobID, QStringLiteral("job-second"));
-    EXPECT_TRUE(found(*state, "off").cronJobID.isEmpty()) << "automation off is never bound";
-    EXPECT_EQ(found(*state, "bound").cronJobID, QStringLiteral("job-kept"));
-    EXPECT_EQ(found(*state, "off").updatedAt.seconds, 1000);
-    EXPECT_EQ(state->board()->kanbanStatus(),
+    world->cron.refreshCronJobs(true);
+    ASSERT_TRUE(idle(world->cron));
+    EXPECT_EQ(found(world->board, "lost").cronJobID, QStringLiteral("job-lost"));
+    EXPECT_GT(found(world->board, "lost").updatedAt.seconds, 1000);
+    EXPECT_EQ(found(world->board, "second").cronJobID, QStringLiteral("job-second"));
+    EXPECT_TRUE(found(world->board, "off").cronJobID.isEmpty()) << "automation off is never bound";
+    EXPECT_EQ(found(world->board, "bound").cronJobID, QStringLiteral("job-kept"));
+    EXPECT_EQ(found(world->board, "off").updatedAt.seconds, 1000);
+    EXPECT_EQ(world->board.kanbanStatus(),
               QStringLiteral("Recovered 2 exact Kanban Cron bindings from the complete OpenClaw inventory."));
 
     // One card: no plural. The binding is stored with the board.
     KanbanCard third = card("third");
-    state->board()->setKanbanColumns(board({{"doing", third}}));
+    world->board.setKanbanColumns(board({{"doing", third}}));
     openclaw().replyFirst({.arguments = words("cron list")},
                           {.output = kanbanListedJobs({R"({"id":"job-third","description":"Managed by Quillmere card third"})"})});
-    state->cron()->refreshCronJobs(false);
-    ASSERT_TRUE(idle(*state));
-    EXPECT_EQ(state->board()->kanbanStatus(),
+    world->cron.refreshCronJobs(false);
+    ASSERT_TRUE(idle(world->cron));
+    EXPECT_EQ(world->board.kanbanStatus(),
               QStringLiteral("Recovered 1 exact Kanban Cron binding from the complete OpenClaw inventory."));
+    // The whole application's start-up reads the board back.
     std::unique_ptr<InstallerViewModel> reopened = makeState();
-    EXPECT_EQ(found(*reopened, "third").cronJobID, QStringLiteral("job-third"));
+    EXPECT_EQ(found(*reopened->board(), "third").cronJobID, QStringLiteral("job-third"));
 }
 
 TEST_F(KanbanInventoryState, VanishedOneShotJobsPastTheirTimeAreRetiredInPlace)
@@ -87,58 +88,58 @@ TEST_F(KanbanInventoryState, VanishedOneShotJobsPastTheirTimeAreRetiredInPlace)
         made.cronJobID = QString::fromUtf8(jobID);
         return made;
     };
-    std::unique_ptr<InstallerViewModel> state = makeState();
-    state->board()->setKanbanColumns(board({{"doing", oneShot("past", "Send report", "2020-01-01T09:00:00Z", "job-past")},
+    std::unique_ptr<AutomationWorld> world = makeWorld();
+    world->board.setKanbanColumns(board({{"doing", oneShot("past", "Send report", "2020-01-01T09:00:00Z", "job-past")},
                                             {"ready", oneShot("future", "Later", "2999-01-01T09:00:00Z", "job-future")},
                                             {"ready", oneShot("odd", "Odd", "tomorrow-ish", "job-odd")},
                                             {"ready", oneShot("listed", "Listed", "2020-01-01T09:00:00Z", "job-listed")}}));
     openclaw().replyFirst({.arguments = words("cron list")}, {.output = kanbanListedJobs({R"({"id":"job-listed"})"})});
-    state->cron()->refreshCronJobs(true);
-    ASSERT_TRUE(idle(*state));
+    world->cron.refreshCronJobs(true);
+    ASSERT_TRUE(idle(world->cron));
 
-    const KanbanCard past = found(*state, "past");
-    EXPECT_EQ(columnOf(*state, "past"), QStringLiteral("doing")) << "never moved";
+    const KanbanCard past = found(world->board, "past");
+    EXPECT_EQ(columnOf(world->board, "past"), QStringLiteral("doing")) << "never moved";
     EXPECT_TRUE(past.cronJobID.isEmpty());
     EXPECT_FALSE(past.cronEnabled);
-    EXPECT_EQ(state->board()->kanbanStatus(),
+    EXPECT_EQ(world->board.kanbanStatus(),
               QStringLiteral("The Cron job for Send report is no longer listed. No Quillmere execution "
                              "receipt proves completion; check OpenClaw Cron run history before "
                              "marking the card Done."));
     for (const char *kept : {"future", "odd", "listed"})
-        EXPECT_FALSE(found(*state, kept).cronJobID.isEmpty()) << kept;
+        EXPECT_FALSE(found(world->board, kept).cronJobID.isEmpty()) << kept;
 
-    state->board()->setKanbanColumns(board({{"ready", oneShot("a", "A", "2020-01-01T09:00:00Z", "job-a")},
+    world->board.setKanbanColumns(board({{"ready", oneShot("a", "A", "2020-01-01T09:00:00Z", "job-a")},
                                             {"done", oneShot("b", "B", "2021-01-01T09:00:00+02:00", "job-b")}}));
-    state->board()->reconcileKanbanCompletedAutomations({}, platform::ReferenceDate::now());
-    EXPECT_EQ(state->board()->kanbanStatus(),
+    world->board.reconcileKanbanCompletedAutomations({}, platform::ReferenceDate::now());
+    EXPECT_EQ(world->board.kanbanStatus(),
               QStringLiteral("2 one-shot Cron jobs are no longer listed. No Quillmere execution receipt "
                              "proves completion; check OpenClaw Cron run history before marking cards Done."));
-    EXPECT_FALSE(state->board()->hasScheduledKanbanAutomation());
+    EXPECT_FALSE(world->board.hasScheduledKanbanAutomation());
 }
 
 TEST_F(KanbanInventoryState, TheTickRefreshesOnlyTheBoardWithABoundCardWhileNoRefreshRuns)
 {
     openclaw().reply({.arguments = words("cron list")}, {.output = kanbanListedJobs({}), .delay = std::chrono::milliseconds(300)});
-    std::unique_ptr<InstallerViewModel> state = makeState();
+    std::unique_ptr<AutomationWorld> world = makeWorld();
     KanbanCard bound = card("bound");
     bound.cronJobID = QStringLiteral("job-1");
     bound.cronEnabled = false; // a job held with automation off still counts
 
-    state->core()->setScreen(InstallerViewModel::Screen::Kanban);
-    state->board()->mainViewTick(); // no bound card
-    state->board()->setKanbanColumns(board({{"ready", bound}}));
-    EXPECT_TRUE(state->board()->hasScheduledKanbanAutomation());
-    state->core()->setScreen(InstallerViewModel::Screen::CronJobs);
-    state->board()->mainViewTick(); // another screen
-    EXPECT_FALSE(state->cron()->cronJobsIsLoading());
+    world->core().setScreen(Navigation::Screen::Kanban);
+    world->board.mainViewTick(); // no bound card
+    world->board.setKanbanColumns(board({{"ready", bound}}));
+    EXPECT_TRUE(world->board.hasScheduledKanbanAutomation());
+    world->core().setScreen(Navigation::Screen::CronJobs);
+    world->board.mainViewTick(); // another screen
+    EXPECT_FALSE(world->cron.cronJobsIsLoading());
 
-    state->core()->setScreen(InstallerViewModel::Screen::Kanban);
-    state->board()->mainViewTick();
-    EXPECT_TRUE(state->cron()->cronJobsIsLoading());
-    state->board()->mainViewTick(); // a refresh is out
-    ASSERT_TRUE(idle(*state));
+    world->core().setScreen(Navigation::Screen::Kanban);
+    world->board.mainViewTick();
+    EXPECT_TRUE(world->cron.cronJobsIsLoading());
+    world->board.mainViewTick(); // a refresh is out
+    ASSERT_TRUE(idle(world->cron));
     EXPECT_EQ(callsWith(words("cron list --all --json")), 1);
-    EXPECT_EQ(state->cron()->cronJobLogs(), QString()) << "silent";
+    EXPECT_EQ(world->cron.cronJobLogs(), QString()) << "silent";
 }
 
 TEST_F(KanbanInventoryState, ABoardBesideAControllerOfItsOwnTakesEachListAfterItIsPublished)

@@ -1,4 +1,4 @@
-// The channel inventory of the state object over a fake `openclaw`.
+// The channel inventory of the channels controller, built alone, over a fake `openclaw`.
 #include "ChannelsFixture.h"
 
 #include "core/ApplicationCore.h"
@@ -24,7 +24,7 @@ TEST_F(ChannelInventoryState, ARunLogsItsStartAndEndAndIgnoresASecondCall)
     EXPECT_EQ(channels().channelsStatus(), QStringLiteral("0 active \u00B7 0 configured \u00B7 22 available"));
     EXPECT_EQ(channels().channels().size(), 22);
 
-    ASSERT_TRUE(refreshed(state()));
+    ASSERT_TRUE(refreshed(channels()));
     EXPECT_EQ(channels().channelSetupLogs(), QStringLiteral("Running channel inventory...\nChannel inventory refreshed.\n"
                                                          "Running channel inventory...\nChannel inventory refreshed."));
 }
@@ -40,7 +40,7 @@ TEST_F(ChannelInventoryState, PublishesTheMergedListAndTheKnownDestinations)
     openclaw().reply({.arguments = words("channels status")},
                      {.output = R"({"channels":{"telegram":{"running":true,"configured":true}},
                                     "channelAccounts":{"telegram":[{"connected":true,"tokenSource":"tokenFile"}]}})"});
-    ASSERT_TRUE(refreshed(state()));
+    ASSERT_TRUE(refreshed(channels()));
 
     EXPECT_EQ(channels().channelsStatus(), QStringLiteral("1 active \u00B7 2 configured \u00B7 22 available"));
     ASSERT_EQ(channels().channels().size(), 22);
@@ -63,7 +63,7 @@ TEST_F(ChannelInventoryState, AListingPastItsLimitEndsTheRun)
     openclaw().reply({.output = "{}", .delay = 60s});
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(refreshed(state()));
+    ASSERT_TRUE(refreshed(channels()));
     EXPECT_LT(clock.elapsed(), 30000) << "rather than the minute the listing would take";
     EXPECT_EQ(channels().channelsStatus(), QStringLiteral("0 active \u00B7 0 configured \u00B7 22 available"));
 }

@@ -1,27 +1,30 @@
 #pragma once
 
-#include "agents/AgentsFixture.h"
-
+#include "agents/FakeOpenClawFixture.h"
+#include "channels/ChannelsWorld.h"
 #include "platform/FileSystem.h"
+#include "support/ControllerFixture.h"
 #include "support/ScopedServiceManager.h"
 
 #include <QtCore/QFile>
 
-// The agents' state-object world (a fake `openclaw` first on PATH, an empty configuration) with
+#include <memory>
+
+// The channels built alone over a fake `openclaw` first on PATH and an empty configuration, with
 // the channel screen's waits. The gateway has a service manager, so the fake sees the restart.
-class ChannelsFixture : public AgentsFixture
+class ChannelsFixture : public FakeOpenClawFixture<ControllerFixture>
 {
 protected:
-    bool refreshed(InstallerViewModel &state)
+    bool refreshed(ChannelsController &channels)
     {
-        state.channels()->refreshChannels();
-        return waitUntil([&state] { return !state.channels()->channelsIsLoading(); });
+        channels.refreshChannels();
+        return waitUntil([&channels] { return !channels.channelsIsLoading(); });
     }
     // Waits for an action to end and the inventory it starts to finish.
     bool settled(const std::function<bool()> &idle)
     {
         return waitUntil([&] { return idle(); }) && (QThreadPool::globalInstance()->waitForDone(), true)
-               && waitUntil([this] { return m_state && !m_state->channels()->channelsIsLoading(); });
+               && waitUntil([this] { return m_world && !m_world->channels.channelsIsLoading(); });
     }
     // The `openclaw` commands of every call, joined by blanks, in order.
     // The tool's calls in order, without its version probes: the runtime snapshot that follows an
@@ -36,13 +39,14 @@ protected:
         }
         return list;
     }
-    InstallerViewModel &state()
+    // Made on first use, after the test has written what it reads.
+    ChannelsWorld &world()
     {
-        if (!m_state)
-            m_state = makeState();
-        return *m_state;
+        if (!m_world)
+            m_world = std::make_unique<ChannelsWorld>();
+        return *m_world;
     }
-    ChannelsController &channels() { return *state().channels(); }
+    ChannelsController &channels() { return world().channels; }
     QString stateFolder() const { return home.filePath(QStringLiteral(".openclaw")); }
     static ChannelInfo channel(const char *id, const char *label)
     {
@@ -52,7 +56,7 @@ protected:
         return info;
     }
 
-    std::unique_ptr<InstallerViewModel> m_state;
+    std::unique_ptr<ChannelsWorld> m_world;
     // A service manager of the tool's own: the restart is the tool's `gateway restart`.
     ScopedServiceManager serviceManager{platform::GatewayServiceManagerKind::Systemd};
 };

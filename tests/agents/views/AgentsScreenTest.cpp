@@ -3,7 +3,9 @@
 // their action runs; the alert's buttons; the setup panel's model picker and status colour.
 #include "agents/AgentsFixture.h"
 #include "agents/views/AgentsScreenModel.h"
+#include "automation/AutomationWorld.h"
 #include "platform/ToolPaths.h"
+#include "shell/InstallerViewModel.h"
 #include "shell/UI.h"
 #include "shell/harness/ViewHarness.h"
 
@@ -240,14 +242,16 @@ TEST_F(AgentsScreenShown, TheFirstShowLoadsAgentsAndJobsOnce)
 {
     using namespace std::chrono_literals;
     openclaw().reply({.output = "[]", .delay = 300ms});
-    std::unique_ptr<InstallerViewModel> state = makeWatchedState();
+    // The jobs sit above the agents, which load them through the table the world fills as the root does.
+    auto world = std::make_unique<AutomationWorld>();
+    watch(world->agentsWorld);
     AgentsScreenModel screen;
-    screen.setState(state->agents());
+    screen.setState(&world->agents());
     screen.shown();
-    EXPECT_TRUE(state->agents()->agentsIsLoading());
-    EXPECT_EQ(state->cron()->cronJobsStatus(), QStringLiteral("Checking cron jobs..."));
+    EXPECT_TRUE(world->agents().agentsIsLoading());
+    EXPECT_EQ(world->cron.cronJobsStatus(), QStringLiteral("Checking cron jobs..."));
     screen.shown();
-    ASSERT_TRUE(waitUntil([&] { return !state->agents()->agentsIsLoading() && !state->cron()->cronJobsIsLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !world->agents().agentsIsLoading() && !world->cron.cronJobsIsLoading(); }));
     screen.shown();
     settle();
     int agentLists = 0, cronLists = 0;
@@ -257,7 +261,7 @@ TEST_F(AgentsScreenShown, TheFirstShowLoadsAgentsAndJobsOnce)
     }
     EXPECT_EQ(agentLists, 1);
     EXPECT_EQ(cronLists, 1);
-    EXPECT_FALSE(state->cron()->cronJobLogs().contains(QStringLiteral("Running cron inventory...")));
+    EXPECT_FALSE(world->cron.cronJobLogs().contains(QStringLiteral("Running cron inventory...")));
 }
 
 // "Open docs" hands the agents page to the system's opener through the login shell and reports
@@ -267,15 +271,15 @@ TEST_F(AgentsScreenShown, OpenDocsHandsTheAgentsPageToTheOpener)
     FakeTool &opener = tools.tool(QStringLiteral("xdg-open"));
     opener.reply({.exitCode = 3});
     platform::ToolPaths::setOverride(platform::Tool::Open, opener.path());
-    std::unique_ptr<InstallerViewModel> state = makeWatchedState();
+    std::unique_ptr<AgentsWorld> world = makeWatchedWorld();
     AgentsScreenModel screen;
-    screen.setState(state->agents());
+    screen.setState(&world->agents);
     screen.openDocs();
     settle();
     platform::ToolPaths::setOverride(platform::Tool::Open, QString());
     ASSERT_EQ(opener.calls().size(), 1);
     EXPECT_EQ(opener.calls().first().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai/cli/agents")});
-    EXPECT_TRUE(state->agents()->agentLogs().isEmpty());
+    EXPECT_TRUE(world->agents.agentLogs().isEmpty());
 }
 
 } // namespace

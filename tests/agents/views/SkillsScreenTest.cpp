@@ -4,6 +4,7 @@
 // loads an empty installed list once.
 #include "agents/AgentsFixture.h"
 #include "agents/views/SkillsScreenModel.h"
+#include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
 
 #include <QtQuick/QQuickItem>
@@ -190,15 +191,15 @@ TEST_F(SkillsScreenShown, AnEmptyListLoadsOnceAndAFullOneNever)
 {
     using namespace std::chrono_literals;
     openclaw().reply({.output = R"({"skills":[]})", .delay = 300ms});
-    std::unique_ptr<InstallerViewModel> state = makeWatchedState();
+    std::unique_ptr<AgentsWorld> world = makeWatchedWorld();
     SkillsScreenModel screen;
-    screen.setState(state->skills());
+    screen.setState(&world->skills);
     screen.shown();
     screen.shown();
-    ASSERT_TRUE(waitUntil([&] { return !state->skills()->skillsIsLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !world->skills.skillsIsLoading(); }));
     EXPECT_EQ(calls().size(), 1);
 
-    state->skills()->setInstalledSkills(installedSkills());
+    world->skills.setInstalledSkills(installedSkills());
     screen.shown();
     settle();
     EXPECT_EQ(calls().size(), 1);

@@ -2,6 +2,7 @@
 // the mode, the kind and the running save; the pills and Cancel write the form as the user means;
 // a window lower than the sheet keeps the save button in view.
 #include "automation/views/CronJobEditorModel.h"
+#include "shell/InstallerViewModel.h"
 #include "shell/harness/CronJobsGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"

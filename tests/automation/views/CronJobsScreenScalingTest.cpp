@@ -3,6 +3,7 @@
 // only for what is in view. A filter that drops scattered rows announces each run of them: were
 // every announcement to re-read the whole screen, ten times the jobs would cost a hundred times.
 #include "automation/views/CronJobsScreenModel.h"
+#include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/CronListSample.h"
 #include "support/LinearTime.h"

@@ -2,9 +2,11 @@
 // empty messages and the filter follow the state; Refresh waits only for the job inventory; a run
 // in flight shows "Running..." on its own Run button only.
 #include "agents/AgentsFixture.h"
+#include "automation/AutomationWorld.h"
 #include "automation/views/CronJobEditorModel.h"
 #include "automation/views/CronJobsScreenModel.h"
 #include "platform/ToolPaths.h"
+#include "shell/InstallerViewModel.h"
 #include "shell/harness/CronJobsGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/TemporaryHome.h"
@@ -189,6 +191,12 @@ TEST_F(CronJobsScreenTest, DeleteSheetWaitsForTheWordAndForTheRunningDelete)
 class CronJobsScreenShown : public AgentsFixture
 {
 protected:
+    std::unique_ptr<AutomationWorld> makeWatchedWorld()
+    {
+        auto world = std::make_unique<AutomationWorld>();
+        watch(world->agentsWorld);
+        return world;
+    }
     int listings(const char *command)
     {
         int count = 0;
@@ -201,22 +209,22 @@ protected:
 TEST_F(CronJobsScreenShown, ShowingLoadsJobsOnceAndAnEmptyAgentOrChannelListEachTime)
 {
     openclaw().reply({.output = "[]"});
-    std::unique_ptr<InstallerViewModel> state = makeWatchedState();
+    std::unique_ptr<AutomationWorld> world = makeWatchedWorld();
     CronJobsScreenModel screen;
-    screen.setState(state->cron());
+    screen.setState(&world->cron);
     screen.shown();
-    EXPECT_TRUE(state->cron()->cronJobsIsLoading());
-    EXPECT_TRUE(state->agents()->agentsIsLoading());
-    EXPECT_TRUE(state->channels()->channelsIsLoading());
+    EXPECT_TRUE(world->cron.cronJobsIsLoading());
+    EXPECT_TRUE(world->agents().agentsIsLoading());
+    EXPECT_TRUE(world->channels.channelsIsLoading());
     const auto loaded = [&] {
-        return !state->agents()->agentsIsLoading() && !state->cron()->cronJobsIsLoading() && !state->channels()->channelsIsLoading();
+        return !world->agents().agentsIsLoading() && !world->cron.cronJobsIsLoading() && !world->channels.channelsIsLoading();
     };
     ASSERT_TRUE(waitUntil(loaded));
     // The listed channels stay; an emptied list is asked again.
-    ASSERT_FALSE(state->channels()->channels().isEmpty());
+    ASSERT_FALSE(world->channels.channels().isEmpty());
     screen.shown();
     ASSERT_TRUE(waitUntil(loaded));
-    state->channels()->setChannels({});
+    world->channels.setChannels({});
     screen.shown();
     ASSERT_TRUE(waitUntil(loaded));
     settle();
@@ -230,15 +238,15 @@ TEST_F(CronJobsScreenShown, OpenDocsHandsTheJobsPageToTheOpener)
     FakeTool &opener = tools.tool(QStringLiteral("xdg-open"));
     opener.reply({.exitCode = 3});
     platform::ToolPaths::setOverride(platform::Tool::Open, opener.path());
-    std::unique_ptr<InstallerViewModel> state = makeWatchedState();
+    std::unique_ptr<AutomationWorld> world = makeWatchedWorld();
     CronJobsScreenModel screen;
-    screen.setState(state->cron());
+    screen.setState(&world->cron);
     screen.openDocs();
     settle();
     platform::ToolPaths::setOverride(platform::Tool::Open, QString());
     ASSERT_EQ(opener.calls().size(), 1);
     EXPECT_EQ(opener.calls().first().arguments, QStringList{QStringLiteral("https://docs.openclaw.ai/cli/cron")});
-    EXPECT_TRUE(state->cron()->cronJobLogs().isEmpty());
+    EXPECT_TRUE(world->cron.cronJobLogs().isEmpty());
 }
 
 
@@ -351,27 +359,27 @@ TEST_F(CronJobsScreenControls, ReturnInTheDeleteFieldDeletesNothing)
 // the job editor, once they follow another jobs controller, hear nothing more from the first one's.
 TEST_F(CronJobsScreenShown, ScreensThatFollowAnotherJobsControllerHearNoneOfTheFirstOnesNeighbours)
 {
-    std::unique_ptr<InstallerViewModel> first = makeWatchedState();
-    std::unique_ptr<InstallerViewModel> second = makeWatchedState();
+    std::unique_ptr<AutomationWorld> first = makeWatchedWorld();
+    std::unique_ptr<AutomationWorld> second = makeWatchedWorld();
     CronJobsScreenModel screen;
     CronJobEditorModel editor;
-    for (CronController *jobs : {first->cron(), second->cron()}) {
+    for (CronController *jobs : {&first->cron, &second->cron}) {
         screen.setState(jobs);
         editor.setState(jobs);
     }
     QSignalSpy screenChanged(&screen, &CronJobsScreenModel::changed);
     QSignalSpy editorChanged(&editor, &CronJobEditorModel::changed);
 
-    first->core()->setGatewayIsRunning(true);
-    first->agents()->setAgents({});
-    first->agents()->setAgentsIsLoading(true);
-    first->channels()->setChannelsIsLoading(true);
-    first->channels()->setChannels({});
-    first->cron()->setCronJobsIsLoading(true);
+    first->core().setGatewayIsRunning(true);
+    first->agents().setAgents({});
+    first->agents().setAgentsIsLoading(true);
+    first->channels.setChannelsIsLoading(true);
+    first->channels.setChannels({});
+    first->cron.setCronJobsIsLoading(true);
     EXPECT_EQ(screenChanged.count(), 0);
     EXPECT_EQ(editorChanged.count(), 0);
-    second->channels()->setChannelsIsLoading(true);
-    second->agents()->setAgentsIsLoading(true);
+    second->channels.setChannelsIsLoading(true);
+    second->agents().setAgentsIsLoading(true);
     EXPECT_GT(screenChanged.count(), 0);
     EXPECT_GT(editorChanged.count(), 0);
 }

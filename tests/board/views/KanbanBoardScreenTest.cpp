@@ -2,7 +2,9 @@
 // counts and the tiles follow the state; the tiles' buttons hand their card to the board; showing
 // and Refresh ask for what the board needs.
 #include "agents/AgentsFixture.h"
+#include "automation/AutomationWorld.h"
 #include "board/views/KanbanBoardScreenModel.h"
+#include "shell/InstallerViewModel.h"
 #include "shell/harness/KanbanGalleryStates.h"
 #include "shell/PointerHover.h"
 #include "shell/harness/ViewHarness.h"
@@ -239,6 +241,12 @@ TEST_F(KanbanBoardScreenTest, DisabledTileActionsStillShowTheirTips)
 class KanbanBoardScreenShown : public AgentsFixture
 {
 protected:
+    std::unique_ptr<AutomationWorld> makeWatchedWorld()
+    {
+        auto world = std::make_unique<AutomationWorld>();
+        watch(world->agentsWorld);
+        return world;
+    }
     int commandCalls(const char *first, const char *second)
     {
         int count = 0;
@@ -246,11 +254,11 @@ protected:
             count += call.contains(QString::fromLatin1(first)) && call.contains(QString::fromLatin1(second));
         return count;
     }
-    bool quiet(InstallerViewModel &state)
+    bool quiet(AutomationWorld &world)
     {
-        const bool done = waitUntil([&state] {
-            return !state.agents()->agentsIsLoading() && !state.channels()->channelsIsLoading() && !state.cron()->cronJobsIsLoading()
-                   && !state.cron()->automationReadinessIsLoading();
+        const bool done = waitUntil([&world] {
+            return !world.agents().agentsIsLoading() && !world.channels.channelsIsLoading() && !world.cron.cronJobsIsLoading()
+                   && !world.cron.automationReadinessIsLoading();
         });
         settle();
         return done;
@@ -262,20 +270,20 @@ TEST_F(KanbanBoardScreenShown, ShowingAndRefreshAskForWhatTheBoardNeeds)
     openclaw().reply({.arguments = words("agents list")}, {.output = R"([{"id":"main","isDefault":true}])"});
     openclaw().reply({.arguments = words("cron list")}, {.output = R"({"jobs":[]})"});
     openclaw().reply({.output = "{}"});
-    std::unique_ptr<InstallerViewModel> state = makeWatchedState();
+    std::unique_ptr<AutomationWorld> world = makeWatchedWorld();
     KanbanBoardScreenModel screen;
-    screen.setState(state->board());
+    screen.setState(&world->board);
     for (QObject *column : screen.columns())
         testers.push_back(std::make_unique<QAbstractItemModelTester>(static_cast<KanbanColumnModel *>(column)->cards(),
                                                                      QAbstractItemModelTester::FailureReportingMode::Fatal));
 
     screen.shown();
-    EXPECT_TRUE(state->cron()->automationReadinessIsLoading());
-    EXPECT_TRUE(state->agents()->agentsIsLoading());
-    EXPECT_TRUE(state->channels()->channelsIsLoading());
-    EXPECT_FALSE(state->cron()->cronJobsIsLoading()) << "no card holds a job";
+    EXPECT_TRUE(world->cron.automationReadinessIsLoading());
+    EXPECT_TRUE(world->agents().agentsIsLoading());
+    EXPECT_TRUE(world->channels.channelsIsLoading());
+    EXPECT_FALSE(world->cron.cronJobsIsLoading()) << "no card holds a job";
     EXPECT_TRUE(screen.refreshDisabled());
-    ASSERT_TRUE(quiet(*state));
+    ASSERT_TRUE(quiet(*world));
     EXPECT_FALSE(screen.refreshDisabled());
     EXPECT_EQ(commandCalls("agents", "list"), 1);
 
@@ -285,16 +293,16 @@ TEST_F(KanbanBoardScreenShown, ShowingAndRefreshAskForWhatTheBoardNeeds)
     bound.cronJobID = QStringLiteral("job-1");
     QList<KanbanColumn> columns = KanbanColumn::defaults();
     columns[1].cards = {bound};
-    state->board()->setKanbanColumns(columns);
+    world->board.setKanbanColumns(columns);
     EXPECT_EQ(screen.taskCount(), 1);
     screen.shown();
-    EXPECT_TRUE(state->cron()->cronJobsIsLoading());
-    ASSERT_TRUE(quiet(*state));
+    EXPECT_TRUE(world->cron.cronJobsIsLoading());
+    ASSERT_TRUE(quiet(*world));
     EXPECT_EQ(commandCalls("agents", "list"), 1) << "a loaded list is not asked again";
-    EXPECT_TRUE(state->cron()->cronJobLogs().isEmpty()) << "silent";
+    EXPECT_TRUE(world->cron.cronJobLogs().isEmpty()) << "silent";
 
     screen.refresh();
-    ASSERT_TRUE(quiet(*state));
+    ASSERT_TRUE(quiet(*world));
     EXPECT_EQ(commandCalls("agents", "list"), 2);
     EXPECT_EQ(commandCalls("cron", "list"), 2);
 }
@@ -303,19 +311,19 @@ TEST_F(KanbanBoardScreenShown, ShowingAndRefreshAskForWhatTheBoardNeeds)
 // hears nothing more from the first one's.
 TEST_F(KanbanBoardScreenShown, AScreenThatFollowsAnotherBoardHearsNoneOfTheFirstOnesNeighbours)
 {
-    std::unique_ptr<InstallerViewModel> first = makeWatchedState();
-    std::unique_ptr<InstallerViewModel> second = makeWatchedState();
+    std::unique_ptr<AutomationWorld> first = makeWatchedWorld();
+    std::unique_ptr<AutomationWorld> second = makeWatchedWorld();
     KanbanBoardScreenModel screen;
-    screen.setState(first->board());
-    screen.setState(second->board());
+    screen.setState(&first->board);
+    screen.setState(&second->board);
     QSignalSpy changed(&screen, &KanbanBoardScreenModel::changed);
 
-    first->core()->setGatewayIsRunning(true);
-    first->agents()->setAgents({});
-    first->channels()->setChannelsIsLoading(true);
-    first->cron()->setAutomationReceipts({});
+    first->core().setGatewayIsRunning(true);
+    first->agents().setAgents({});
+    first->channels.setChannelsIsLoading(true);
+    first->cron.setAutomationReceipts({});
     EXPECT_EQ(changed.count(), 0);
-    second->cron()->setAutomationReceipts({});
+    second->cron.setAutomationReceipts({});
     EXPECT_EQ(changed.count(), 1);
 }
 

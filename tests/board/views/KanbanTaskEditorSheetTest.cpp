@@ -5,6 +5,7 @@
 #include "automation/CronSchedule.h"
 #include "board/views/KanbanTaskEditorModel.h"
 #include "board/views/KanbanTaskEditorRules.h"
+#include "shell/InstallerViewModel.h"
 #include "shell/harness/KanbanGalleryStates.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/ScopedEnvironment.h"

@@ -74,7 +74,7 @@ TEST_F(KanbanTaskEditorWindowTest, NewTaskAndATilesEditOpenTheSheetAndAddTaskSch
     EXPECT_FALSE(state->board()->showKanbanTaskEditor());
     EXPECT_FALSE(editorShown());
     EXPECT_EQ(state->board()->kanbanEditingCardID(), QStringLiteral("existing")) << "Escape only hides the sheet";
-    EXPECT_EQ(found(*state, "existing").title, QStringLiteral("Tidy the inbox"));
+    EXPECT_EQ(found(*state->board(), "existing").title, QStringLiteral("Tidy the inbox"));
 
     click(item(QStringLiteral("newTaskButton")));
     EXPECT_TRUE(editorShown());
@@ -95,10 +95,10 @@ TEST_F(KanbanTaskEditorWindowTest, NewTaskAndATilesEditOpenTheSheetAndAddTaskSch
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(texts(tile).contains(QStringLiteral("1h \u00B7 planned"))) << texts(tile).join(QLatin1Char('|')).toStdString();
 
-    ASSERT_TRUE(boardIdle(*state));
+    ASSERT_TRUE(boardIdle(*state->board(), *state->cron()));
     window->grabWindow();
     EXPECT_EQ(state->board()->kanbanStatus(), QStringLiteral("Automation scheduled. It will run at the configured time."));
-    EXPECT_EQ(found(*state, added.id.toUtf8().constData()).cronJobID, QStringLiteral("job-new"));
+    EXPECT_EQ(found(*state->board(), added.id.toUtf8().constData()).cronJobID, QStringLiteral("job-new"));
     tile = item(QStringLiteral("kanbanCard_") + added.id);
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(texts(tile).contains(QStringLiteral("1h \u00B7 linked"))) << texts(tile).join(QLatin1Char('|')).toStdString();
