@@ -244,11 +244,22 @@ TEST_F(GoalControllerPeer, AnApprovedPlanRunsThroughTheRealAgentToItsEnd)
     goals.updateDraftPlan(draft);
     ASSERT_TRUE(goals.plan());
 
+    // What a turn that failed said, for a run that stops after an error.
+    const auto failedTurns = [&state, &sessionID] {
+        QStringList texts;
+        for (const ChatSession &session : state.chat()->chatSessions()) {
+            for (const ChatMessage &message : session.messages) {
+                if (session.id == sessionID && message.role == u"error"_s)
+                    texts.append(message.text);
+            }
+        }
+        return texts.join(u'\n').toStdString();
+    };
     goals.approveAndStart(state.goals()->goalRunHost());
     ASSERT_TRUE(MainThreadWait::until(
         [&] { return goals.snapshot() && goals.snapshot()->status == GoalLifecycleStatus::complete && !goals.isBusy(); },
         600000))
-        << goals.statusMessage().toStdString();
+        << goals.statusMessage().toStdString() << "\n" << failedTurns();
     const GoalExecutionPlan finished = *GoalPlanStore::load(sessionID);
     EXPECT_TRUE(finished.allStepsComplete());
     EXPECT_TRUE(finished.nativeGoalID);
