@@ -2,6 +2,7 @@
 
 #include "chat/ChatController.h"
 #include "developer/DeveloperProjectStore.h"
+#include "developer/DeveloperQuickEdit.h"
 #include "modelchoice/ModelsController.h"
 #include "platform/Preferences.h"
 
@@ -18,6 +19,7 @@ DeveloperController::DeveloperController(ApplicationCore &core, ChatController &
     , m_dependencies(std::move(dependencies))
 {
     m_chat.setDeveloperWorkspace(chatWorkspace());
+    fillChatHooks();
     // The workspace's picker and send button show the model choice's chat model.
     connect(&m_models, &ModelsController::selectedChatModelChanged, this, &DeveloperController::selectedChatModelChanged);
 }
@@ -81,6 +83,34 @@ ChatDeveloperWorkspace DeveloperController::chatWorkspace()
     workspace.setPreviewStatus = [this](const QString &status) { setDeveloperPreviewStatus(status); };
     workspace.refreshGitStatus = [this] { refreshDeveloperGitStatus(); };
     return workspace;
+}
+
+void DeveloperController::fillChatHooks()
+{
+    ChatController::ChatNeighbourHooks &hooks = m_chat.chatNeighbourHooks;
+    hooks.developerGitContext = [this] { return developerGitContext(); };
+    hooks.developerMemoryPreview = [this] { return developerMemoryPreview(); };
+    hooks.isSimpleDeveloperEdit = &DeveloperQuickEdit::isSimpleDeveloperEdit;
+    hooks.developerRunPreview = [this] { developerRunPreview(false); };
+    hooks.applyQuickDeveloperColorEdit =
+        [](const QString &projectPath, const QString &text) -> std::optional<ChatController::QuickDeveloperEditResult> {
+        const std::optional<DeveloperQuickEdit::Result> edit =
+            DeveloperQuickEdit::applyQuickDeveloperColorEdit(projectPath, text);
+        if (!edit)
+            return std::nullopt;
+        return ChatController::QuickDeveloperEditResult{edit->themeName, edit->changedFiles};
+    };
+    hooks.beginDeveloperActivity = [this](const QUuid &requestID, const QString &model, int timeoutSeconds) {
+        beginDeveloperActivity(requestID, model, timeoutSeconds);
+    };
+    hooks.updateDeveloperActivityPhase = [this](const QString &phase, const QUuid &requestID) {
+        updateDeveloperActivityPhase(phase, requestID);
+    };
+    hooks.startDeveloperActivityMonitor = [this](const QString &sessionID, const QUuid &requestID) {
+        startDeveloperActivityMonitor(sessionID, requestID);
+    };
+    hooks.finishDeveloperActivity = [this] { finishDeveloperActivity(); };
+    hooks.continueDeveloperAfterTimeout = [this](const ChatMessage &message) { continueDeveloperAfterTimeout(message); };
 }
 
 // The developer chat sessions: ordinary chat sessions of the chat's list, told apart by their id

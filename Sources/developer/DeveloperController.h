@@ -178,6 +178,10 @@ public:
     // What a developer request's chat turn reads and changes of this workspace, bound to it: the
     // chat is made with it.
     ChatDeveloperWorkspace chatWorkspace();
+    // Fills the chat's hooks into this workspace, as it is made: a developer request's context,
+    // the quick colour edit, the live activity, the preview run and the continuation after a
+    // timeout.
+    void fillChatHooks();
 
     // The developer chat session requests go to: the selected one when it exists, else the first
     // developer session; "" when there is none. Reading creates nothing.

@@ -1,10 +1,10 @@
 #include "shell/InstallerViewModel.h"
 
-#include "developer/DeveloperQuickEdit.h"
 #include "models/ModelUsage.h"
 
-// What the chat reaches of the features above it: Home's usage records through its table, and the
-// developer workspace, Help, the install screens and the updates through its neighbour hooks. The
+// What the chat reaches of the features above it: Home's usage records through its table, and Help,
+// the install screens and the updates through its neighbour hooks (the developer workspace fills
+// its own as it is made). The
 // model choice it runs on it was given; what every feature shares (the versions, the logs, the
 // clipboard) is the core's.
 
@@ -25,31 +25,6 @@ ChatController::Dependencies InstallerViewModel::chatDependencies()
 void InstallerViewModel::connectChatNeighbourHooks()
 {
     ChatController::ChatNeighbourHooks &hooks = m_chat->chatNeighbourHooks;
-    hooks.developerGitContext = [this] { return m_developer->developerGitContext(); };
-    hooks.developerMemoryPreview = [this] { return m_developer->developerMemoryPreview(); };
-    hooks.isSimpleDeveloperEdit = &DeveloperQuickEdit::isSimpleDeveloperEdit;
-    hooks.developerRunPreview = [this] { m_developer->developerRunPreview(false); };
-    hooks.applyQuickDeveloperColorEdit =
-        [](const QString &projectPath, const QString &text) -> std::optional<ChatController::QuickDeveloperEditResult> {
-        const std::optional<DeveloperQuickEdit::Result> edit =
-            DeveloperQuickEdit::applyQuickDeveloperColorEdit(projectPath, text);
-        if (!edit)
-            return std::nullopt;
-        return ChatController::QuickDeveloperEditResult{edit->themeName, edit->changedFiles};
-    };
-    hooks.beginDeveloperActivity = [this](const QUuid &requestID, const QString &model, int timeoutSeconds) {
-        m_developer->beginDeveloperActivity(requestID, model, timeoutSeconds);
-    };
-    hooks.updateDeveloperActivityPhase = [this](const QString &phase, const QUuid &requestID) {
-        m_developer->updateDeveloperActivityPhase(phase, requestID);
-    };
-    hooks.startDeveloperActivityMonitor = [this](const QString &sessionID, const QUuid &requestID) {
-        m_developer->startDeveloperActivityMonitor(sessionID, requestID);
-    };
-    hooks.finishDeveloperActivity = [this] { m_developer->finishDeveloperActivity(); };
-    hooks.continueDeveloperAfterTimeout = [this](const ChatMessage &message) {
-        m_developer->continueDeveloperAfterTimeout(message);
-    };
     // Maintenance that changes the runtime stops the goal controller before and after its work, so
     // that the next goal action starts one for the runtime as it is then. Called on a worker.
     hooks.runHealthCheck = [this] { m_home->runHealthCheck(); };

@@ -284,13 +284,14 @@ TEST_F(ChatTurnState, TheQuickColourEditWalksTheProjectOffTheUIThread)
     std::atomic<bool> walkedOnMainThread = false;
     std::optional<ChatController::QuickDeveloperEditResult> outcome = ChatController::QuickDeveloperEditResult{
         u"Ocean"_s, {u"a.css"_s, u"b.css"_s, u"c.css"_s, u"d.css"_s, u"e.css"_s, u"f.css"_s}};
+    DeveloperController developer(world.core(), world.chat, world.models(), world.localModels(), {});
+    // The workspace fills the chat's hooks as it is made; the edit's are this test's.
     world.chat.chatNeighbourHooks.isSimpleDeveloperEdit = [](const QString &) { return true; };
     world.chat.chatNeighbourHooks.applyQuickDeveloperColorEdit = [&](const QString &, const QString &) {
         walkedOnMainThread = QThread::currentThread() == qApp->thread();
         release.tryAcquire(1, 5000); // on the UI thread it would hold the window this long
         return outcome;
     };
-    DeveloperController developer(world.core(), world.chat, world.models(), world.localModels(), {});
     developer.ensureDeveloperChatSession();
     developer.setDeveloperProjectPath(bin.path()); // the agent runs in the project folder
     const auto sendDeveloper = [this, &developer] {
