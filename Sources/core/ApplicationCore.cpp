@@ -18,6 +18,14 @@ ApplicationCore::ApplicationCore(std::shared_ptr<RecoveryService> recovery, QObj
     , m_gatewayAnswerWatch(new GatewayAnswerWatch([] { return GatewayProbe::shared().read().ready(); }, this))
 {
     connect(m_gatewayAnswerWatch, &GatewayAnswerWatch::answers, this, &ApplicationCore::refreshRuntimeSnapshot);
+    connect(m_gatewayAnswerWatch, &GatewayAnswerWatch::asked, this, &ApplicationCore::followGatewayPortHolder);
+}
+
+void ApplicationCore::followGatewayPortHolder()
+{
+    const int port = GatewayProbe::shared().foreignPort().value_or(0);
+    if (port != m_gatewayForeignPort)
+        setGatewayForeignPort(port);
 }
 
 std::optional<QImage> ApplicationCore::imageFromClipboard(const TextClipboard &clipboard)
@@ -70,6 +78,7 @@ void ApplicationCore::publishGatewayHealth(bool healthy, std::chrono::steady_clo
         m_gatewayHealthAskedAt = askedAt;
     setGatewayIsRunning(healthy);
     setGatewayNotAnswering(!healthy && notAnswering);
+    followGatewayPortHolder();
     m_gatewayAnswerWatch->follow(healthy);
     if (!m_gatewayHasAnswered)
         setGatewayHasAnswered(true);

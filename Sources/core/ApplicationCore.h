@@ -51,6 +51,8 @@ private:
     // The last status that spoke ran out of its time without an answer: the gateway is not
     // answering, which is not the same as down.
     QUILLMERE_FIELD(bool, gatewayNotAnswering, setGatewayNotAnswering, nullptr) = false;
+    // The gateway's port when the latest probe found another program answering there; 0 otherwise.
+    QUILLMERE_FIELD(int, gatewayForeignPort, setGatewayForeignPort, nullptr) = 0;
     QUILLMERE_FIELD(QString, currentModel, setCurrentModel, nullptr) = QStringLiteral("Unknown");
 
     // The runtime snapshot: the latest capture and whether one is running.
@@ -133,6 +135,16 @@ public:
     // later-asked one has already spoken; a zero time (a reading of unknown age) always speaks.
     // `notAnswering`: the status ran out of its time, which says nothing of whether it is down.
     void publishGatewayHealth(bool healthy, std::chrono::steady_clock::time_point askedAt, bool notAnswering = false);
+    // The line Home and the control centre show while another program answers on the gateway's
+    // port; empty otherwise.
+    QString gatewayPortNotice() const
+    {
+        return m_gatewayForeignPort > 0
+                   ? QStringLiteral("Another program answers on the gateway's port %1.").arg(m_gatewayForeignPort)
+                   : QString();
+    }
+    // Sets gatewayForeignPort from the probe's latest reading.
+    void followGatewayPortHolder();
 
     // Makes the runtime snapshots. One for the life of the core. Shared, so that a capture still
     // running on a worker keeps it alive; a test may put a resolver of its own here before refreshing.

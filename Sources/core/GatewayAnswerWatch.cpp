@@ -35,6 +35,7 @@ void GatewayAnswerWatch::ask()
     };
     WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), probe), [this](bool ready) {
         m_asking = false;
+        Q_EMIT asked();
         // Stopped meanwhile: another answer came first and said so.
         if (!ready || !m_timer.isActive())
             return;

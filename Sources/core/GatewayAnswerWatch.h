@@ -29,6 +29,8 @@ public:
 Q_SIGNALS:
     // The probe answered ready; the watch has stopped.
     void answers();
+    // A probe of the watch answered, whatever it said.
+    void asked();
 
 private:
     void ask();

@@ -79,6 +79,12 @@ GatewayStatusService::Answer GatewayStatusService::read(const QString &key, Cloc
         Answer answer{result, askedAt, Clock::now(),
                       result.exitCode == 0 && InstallerEngine::gatewayAnswers(result.output),
                       result.exitCode == InstallerEngine::alarmExitCode};
+        // What the status saw of the gateway's RPC is what lets the probe trust a port whose holder
+        // the system does not show; one that says RPC failed is never overridden by the probe.
+        if (answer.healthy)
+            GatewayProbe::shared().noteRPCAnswered();
+        else if (!answer.timedOut)
+            GatewayProbe::shared().noteRPCFailed();
 
         lock.lock();
         Gateway &finished = m_gateways[key];

@@ -23,6 +23,7 @@ QString ToolPaths::systemPath(Tool tool)
     case Tool::Kill: return QStringLiteral("/bin/kill");
     case Tool::Env: return QStringLiteral("/usr/bin/env");
     case Tool::Lsof: return QStringLiteral("/usr/sbin/lsof");
+    case Tool::Ps: return QStringLiteral("/bin/ps");
     case Tool::Tar: return QStringLiteral("/usr/bin/tar");
     case Tool::Launchctl: return QStringLiteral("/bin/launchctl");
     case Tool::PlistBuddy: return QStringLiteral("/usr/libexec/PlistBuddy");
@@ -46,6 +47,7 @@ QString ToolPaths::systemPath(Tool tool)
     case Tool::Kill: return QStringLiteral("/bin/kill");
     case Tool::Env: return QStringLiteral("/usr/bin/env");
     case Tool::Lsof: return QStringLiteral("/usr/bin/lsof");
+    case Tool::Ps: return QStringLiteral("/bin/ps");
     case Tool::Tar: return QStringLiteral("/usr/bin/tar");
     case Tool::Sqlite3: return QStringLiteral("/usr/bin/sqlite3");
     case Tool::Open: return QStringLiteral("/usr/bin/xdg-open");

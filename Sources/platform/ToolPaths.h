@@ -13,6 +13,7 @@ enum class Tool {
     Kill,
     Env,
     Lsof,
+    Ps,
     Tar,
     Launchctl,
     PlistBuddy,

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+
 namespace gateway_probe_test {
 
 using namespace std::chrono_literals;
@@ -70,6 +72,10 @@ TEST(GatewayProbe, AsksThePortTheStatusReaches)
     const TemporaryHome home;
     const auto port = [&home] { return GatewayProbe::port(home.path(), platform::currentEnvironment()); };
 
+    // Nothing configured and no OpenClaw: nothing to ask (whatever answers there is not ours).
+    EXPECT_EQ(port(), std::nullopt);
+    home.write(QStringLiteral(".local/bin/openclaw"), "#!/bin/sh\n");
+    QFile::setPermissions(home.path() + QStringLiteral("/.local/bin/openclaw"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(port(), 18789); // nothing configured: the gateway's default
     home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"gateway": {"mode": "local", "port": 19123}})");
     EXPECT_EQ(port(), 19123);

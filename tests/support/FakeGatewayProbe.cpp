@@ -2,6 +2,8 @@
 
 #include "support/RequestHeadServer.h"
 
+#include "platform/PortListeners.h"
+
 #include <QtCore/QThread>
 #include <QtNetwork/QTcpServer>
 
@@ -16,8 +18,9 @@ QByteArray httpReply(int status, const QByteArray &body, const QByteArray &type 
 
 } // namespace
 
-FakeGatewayProbe::FakeGatewayProbe(Scenario scenario)
+FakeGatewayProbe::FakeGatewayProbe(Scenario scenario, Holder holder, int port)
     : m_thread(std::make_unique<QThread>())
+    , m_standsIn(holder == Holder::Gateway)
     , m_scenario(scenario)
 {
     m_anchor = new QObject;
@@ -25,10 +28,13 @@ FakeGatewayProbe::FakeGatewayProbe(Scenario scenario)
     m_thread->start();
     QMetaObject::invokeMethod(
         m_anchor,
-        [this] {
+        [this, port] {
             m_server = new QTcpServer;
-            m_server->listen(QHostAddress::LocalHost, 0);
+            m_server->listen(QHostAddress::LocalHost, quint16(port));
             m_port = m_server->serverPort();
+            // The probe believes only the gateway's process: this server stands in for it.
+            if (m_standsIn)
+                platform::PortListeners::addStandInGatewayPort(m_port);
             answerRequestHeads(*m_server, [this](const QByteArray &head) -> std::optional<QByteArray> {
                 const bool startup = head.startsWith("GET /startupz ");
                 if (!startup)
@@ -55,6 +61,8 @@ FakeGatewayProbe::FakeGatewayProbe(Scenario scenario)
 
 FakeGatewayProbe::~FakeGatewayProbe()
 {
+    if (m_standsIn)
+        platform::PortListeners::removeStandInGatewayPort(m_port);
     QMetaObject::invokeMethod(
         m_anchor, [this] {
             delete m_server;

@@ -22,7 +22,12 @@ public:
         Silent,          // takes the connection and never answers
     };
 
-    explicit FakeGatewayProbe(Scenario scenario = Scenario::Ready);
+    // Who the probe is to take the server for: the gateway (a stand-in for its process), or what it
+    // is, another program of this user.
+    enum class Holder { Gateway, AnotherProgram };
+
+    // Listens on `port` of 127.0.0.1 (0: any free one).
+    explicit FakeGatewayProbe(Scenario scenario = Scenario::Ready, Holder holder = Holder::Gateway, int port = 0);
     ~FakeGatewayProbe();
     FakeGatewayProbe(const FakeGatewayProbe &) = delete;
     FakeGatewayProbe &operator=(const FakeGatewayProbe &) = delete;
@@ -40,6 +45,7 @@ private:
     QObject *m_anchor = nullptr; // lives on the thread: what work is sent to
     QTcpServer *m_server = nullptr;
     int m_port = 0;
+    bool m_standsIn = true;
     std::atomic<Scenario> m_scenario;
     std::atomic<int> m_readiness{0};
 };

@@ -88,6 +88,16 @@ Item {
                             tint: UI.blue
                         }
                     }
+                    Text {
+                        objectName: "gatewayPortNotice"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        text: center.control.gatewayPortNotice
+                        color: UI.orange
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        wrapMode: Text.WordWrap
+                    }
                 }
 
                 ControlCenterSection {

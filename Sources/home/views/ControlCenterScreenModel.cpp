@@ -51,7 +51,8 @@ void ControlCenterScreenModel::setState(HomeController *state)
                             &HomeController::selectedControlModelChanged, &HomeController::controlCenterActionRunningChanged})
             connect(m_state.get(), signal, this, &ControlCenterScreenModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
-                            &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged,
+                            &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::gatewayForeignPortChanged,
+                            &ApplicationCore::currentModelChanged,
                             &ApplicationCore::controlCenterLogsChanged})
             connect(m_state->core(), signal, this, &ControlCenterScreenModel::changed);
     }
@@ -185,4 +186,9 @@ void ControlCenterScreenModel::chooseModel(int index)
         return;
     if (index >= 0 && index < catalogue().size())
         m_state->setSelectedControlModel(catalogue().at(index).id);
+}
+
+QString ControlCenterScreenModel::gatewayPortNotice() const
+{
+    return m_state ? m_state->core()->gatewayPortNotice() : QString();
 }

@@ -22,6 +22,7 @@ class ControlCenterScreenModel : public QObject
     Q_PROPERTY(ModelsController *models READ models WRITE setModels NOTIFY modelsChanged)
     Q_PROPERTY(QString gatewayValue READ gatewayValue NOTIFY changed)
     Q_PROPERTY(QString gatewayTint READ gatewayTint NOTIFY changed)
+    Q_PROPERTY(QString gatewayPortNotice READ gatewayPortNotice NOTIFY changed FINAL)
     // The MACHINE USAGE rows: {kind: "gauge"|"value"|"note", title, value, ratio, tint}.
     Q_PROPERTY(QVariantList machineRows READ machineRows NOTIFY changed)
     // The first eight processes: {pid, pidText, cpu, memory, command}.
@@ -46,6 +47,7 @@ public:
 
     QString gatewayValue() const;
     QString gatewayTint() const;
+    QString gatewayPortNotice() const;
     QVariantList machineRows() const;
     QVariantList processRows() const;
     QVariantList modelEntries() const;

@@ -49,7 +49,8 @@ void HomeDashboardModel::setState(HomeController *state)
         connect(m_state->models(), &ModelsController::openClawChatModelLabelChanged, this, &HomeDashboardModel::changed);
         connect(m_state->cron(), &CronController::cronJobsChanged, this, &HomeDashboardModel::changed);
         for (auto signal : {&ApplicationCore::gatewayIsRunningChanged, &ApplicationCore::gatewayHasAnsweredChanged,
-                            &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::currentModelChanged,
+                            &ApplicationCore::gatewayNotAnsweringChanged, &ApplicationCore::gatewayForeignPortChanged,
+                            &ApplicationCore::currentModelChanged,
                             &ApplicationCore::runtimeSnapshotChanged, &ApplicationCore::healthLogsChanged,
                             &ApplicationCore::openclawInstalledVersionChanged})
             connect(m_state->core(), signal, this, &HomeDashboardModel::changed);
@@ -362,4 +363,9 @@ void HomeDashboardModel::chooseFullInstall()
 {
     if (m_state)
         m_state->chooseFullInstall();
+}
+
+QString HomeDashboardModel::gatewayPortNotice() const
+{
+    return m_state ? m_state->core()->gatewayPortNotice() : QString();
 }

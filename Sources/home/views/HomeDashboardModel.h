@@ -24,6 +24,7 @@ class HomeDashboardModel : public QObject
     Q_PROPERTY(QString refreshTitle READ refreshTitle NOTIFY changed FINAL)
     Q_PROPERTY(QString gatewayValue READ gatewayValue NOTIFY changed FINAL)
     Q_PROPERTY(QString gatewayTint READ gatewayTint NOTIFY changed FINAL)
+    Q_PROPERTY(QString gatewayPortNotice READ gatewayPortNotice NOTIFY changed FINAL)
     Q_PROPERTY(QString modelLabel READ modelLabel NOTIFY changed FINAL)
     Q_PROPERTY(QString healthTitle READ healthTitle NOTIFY changed FINAL)
     Q_PROPERTY(QString healthDetail READ healthDetail NOTIFY changed FINAL)
@@ -80,6 +81,7 @@ public:
     QString refreshTitle() const;
     QString gatewayValue() const;
     QString gatewayTint() const;
+    QString gatewayPortNotice() const;
     QString modelLabel() const;
     QString healthTitle() const;
     QString healthDetail() const;

@@ -105,6 +105,17 @@ Rectangle {
                 }
             }
 
+            Text {
+                objectName: "gatewayPortNotice"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: home.dashboard.gatewayPortNotice
+                color: UI.orange
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                wrapMode: Text.WordWrap
+            }
+
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 10
