@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <climits>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,7 +204,7 @@ std::optional<QList<PortListeners::Listener>> PortListeners::onLoopback(int port
     ChildProcess lsof;
     if (!lsof.start({.program = ToolPaths::path(Tool::Lsof),
                      .arguments = {QStringLiteral("-nP"), QStringLiteral("-iTCP:%1").arg(port),
-                                   QStringLiteral("-sTCP:LISTEN"), QStringLiteral("-FpcufD")},
+                                   QStringLiteral("-sTCP:LISTEN"), QStringLiteral("-Fpcufd")},
                      .errors = ChildProcess::Errors::Discarded}))
         return std::nullopt;
     const ChildProcess::Collected collected = lsof.collect({.timeout = std::chrono::seconds(3)});

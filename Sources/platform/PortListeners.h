@@ -45,7 +45,7 @@ public:
     // The listening sockets of a /proc/net/tcp or /proc/net/tcp6 table that take 127.0.0.1:`port`
     // (the loopback address, the wildcard, or loopback mapped into IPv6). `socket` is the inode.
     static QList<Listener> parseProcNet(const QByteArray &table, int port);
-    // `lsof -F pcuLf` style output (lines "p<pid>", "c<command>", "u<uid>", "f<fd>", "d<device>").
+    // `lsof -F pcufd` output (lines "p<pid>", "c<command>", "u<uid>", "f<fd>", "d<device>").
     static QList<Listener> parseLsofFields(const QByteArray &fields, int port);
 };
 
