@@ -93,14 +93,14 @@ struct HttpReplyBox
 std::atomic<int> requestCount{0};
 
 // Whether a finished reply carries a whole HTTP answer: it has a status, and what failed (if
-// anything) is the server's 4xx or 5xx, not the transport or the protocol.
+// anything) is what the server answered (a 4xx or 5xx), not the connection (closed in the middle,
+// reset, timed out) or a proxy.
 bool isWholeAnswer(const QNetworkReply &reply)
 {
     if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return false;
     const int error = reply.error();
-    return error == QNetworkReply::NoError || (error >= QNetworkReply::ContentAccessDenied && error < QNetworkReply::ProtocolUnknownError)
-           || error >= QNetworkReply::InternalServerError;
+    return error == QNetworkReply::NoError || error >= QNetworkReply::ContentAccessDenied;
 }
 
 BlockingHttpClient::Reply sendBlocking(const QByteArray &method, const QUrl &url, const QByteArray &json,
@@ -140,8 +140,9 @@ BlockingHttpClient::Reply sendBlocking(const QByteArray &method, const QUrl &url
             }
         };
         QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
-        // The overall deadline, however slowly the answer trickles in.
-        QTimer::singleShot(limit, reply, [reply, failure, limit] {
+        // The overall deadline, however slowly the answer trickles in. The waiter gives up first
+        // (and aborts the request then): this one ends a request whose waiter could not.
+        QTimer::singleShot(limit + std::chrono::seconds(1), reply, [reply, failure, limit] {
             if (failure->isEmpty())
                 *failure = QStringLiteral("no whole answer within %1 ms").arg(limit.count());
             reply->abort();

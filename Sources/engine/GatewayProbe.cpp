@@ -3,19 +3,18 @@
 #include "engine/BlockingHttpClient.h"
 #include "engine/OpenClawConfigWriter.h"
 #include "engine/OpenClawRuntimeInstallation.h"
+#include "engine/SystemResourceMetrics.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/FileSystem.h"
 #include "platform/LoopbackProbe.h"
 #include "platform/Paths.h"
 #include "platform/PortListeners.h"
 #include "platform/SearchPath.h"
-#include "engine/SystemResourceMetrics.h"
-
-#include <QtCore/QStandardPaths>
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QUrl>
 
 #include <unistd.h>
