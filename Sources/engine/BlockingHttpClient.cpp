@@ -117,8 +117,11 @@ BlockingHttpClient::Reply sendBlocking(const QByteArray &method, const QUrl &url
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              bounds.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
                                                     : QNetworkRequest::ManualRedirectPolicy);
-        // A connection that goes quiet ends at the limit too.
-        request.setTransferTimeout(int(std::max<qint64>(limit.count(), 1)));
+        // The waiter gives up at the limit and aborts the request; the network side's own bounds
+        // (a connection gone quiet, the overall deadline below) fall just after it, so that a
+        // silent server reads as no answer, not as a failure of the transport.
+        const std::chrono::milliseconds deadline = limit + std::chrono::seconds(1);
+        request.setTransferTimeout(int(deadline.count()));
         if (!json.isNull())
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         QNetworkReply *reply = json.isNull() ? manager.get(request) : manager.sendCustomRequest(request, method, json);
@@ -140,9 +143,8 @@ BlockingHttpClient::Reply sendBlocking(const QByteArray &method, const QUrl &url
             }
         };
         QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
-        // The overall deadline, however slowly the answer trickles in. The waiter gives up first
-        // (and aborts the request then): this one ends a request whose waiter could not.
-        QTimer::singleShot(limit + std::chrono::seconds(1), reply, [reply, failure, limit] {
+        // The overall deadline, however slowly the answer trickles in.
+        QTimer::singleShot(deadline, reply, [reply, failure, limit] {
             if (failure->isEmpty())
                 *failure = QStringLiteral("no whole answer within %1 ms").arg(limit.count());
             reply->abort();
