@@ -137,7 +137,12 @@ void GoalCenterModel::sendResolved(const QString &action, const std::optional<QS
         request.note = trimmedGoalText(*note);
     request.tokenBudget = tokenBudget;
 
-    whenGoalWorkEnds(this, bridge().request(request),
+    // What the request waits for shows while it waits, for as long as no answer has come.
+    OpenClawGoalBridge::Waiting waiting = WorkerCall::reporter<QString>(this, [this](const QString &text) {
+        if (m_isBusy)
+            setStatusMessage(text);
+    });
+    whenGoalWorkEnds(this, bridge().request(request, std::move(waiting)),
                      [=, this, done = std::move(done)](const std::optional<OpenClawGoalBridge::Reply> &reply,
                                                       const QString &failure) mutable {
                          // A reply that comes back to another discussion must not show, or bind

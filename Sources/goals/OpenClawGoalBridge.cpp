@@ -11,7 +11,9 @@
 #include <QtCore/QMutex>
 #include <QtCore/QUuid>
 
+#include <cmath>
 #include <csignal>
+#include <utility>
 
 namespace {
 
@@ -53,9 +55,9 @@ OpenClawGoalBridge &OpenClawGoalBridge::shared()
     return *bridge;
 }
 
-QFuture<OpenClawGoalBridge::Reply> OpenClawGoalBridge::request(const Request &request)
+QFuture<OpenClawGoalBridge::Reply> OpenClawGoalBridge::request(const Request &request, Waiting waiting)
 {
-    return WorkerCall::start(m_thread, [this, request] { return requestNow(request); });
+    return WorkerCall::start(m_thread, [this, request, waiting = std::move(waiting)] { return requestNow(request, waiting); });
 }
 
 QFuture<void> OpenClawGoalBridge::resetProcess()
@@ -122,7 +124,7 @@ void OpenClawGoalBridge::resetProcessNow()
     m_runtimeIdentifier.reset();
 }
 
-void OpenClawGoalBridge::ensureProcess()
+void OpenClawGoalBridge::ensureProcess(const Waiting &waiting)
 {
     reapRetired();
     MaintenanceLock &maintenance = OpenClawRuntimeMaintenance::lock();
@@ -170,13 +172,22 @@ void OpenClawGoalBridge::ensureProcess()
     m_process = std::move(process);
     m_runtimeIdentifier = identifier;
     m_outputReader.clear();
+    if (waiting)
+        waiting(startingText);
 
+    // Until its ready line the controller is Node starting, which a busy machine may take long
+    // over: that wait has its own, longer limit, and running out of it is no time-out of a request.
+    const double startLimit = m_surroundings.startTimeout();
+    const double startDeadline = GoalControllerLineReader::now() + startLimit;
     std::optional<QByteArray> line;
     try {
-        line = m_outputReader.readLine(m_process->outputDescriptor(),
-                                       GoalControllerLineReader::now() + m_surroundings.lineTimeout());
+        line = m_outputReader.readLine(m_process->outputDescriptor(), startDeadline);
     } catch (...) {
         resetProcessNow();
+        if (GoalControllerLineReader::now() >= startDeadline)
+            throw OpenClawGoalBridgeError::processFailed(
+                QStringLiteral("OpenClaw Goal control did not start within %1 seconds. No Goal was changed.")
+                    .arg(std::lround(startLimit)));
         throw;
     }
     const std::optional<GoalControllerEnvelope> envelope
@@ -188,9 +199,9 @@ void OpenClawGoalBridge::ensureProcess()
         envelope && envelope->message ? *envelope->message : QStringLiteral("OpenClaw Goal control is unavailable."));
 }
 
-OpenClawGoalBridge::Reply OpenClawGoalBridge::requestNow(const Request &request)
+OpenClawGoalBridge::Reply OpenClawGoalBridge::requestNow(const Request &request, const Waiting &waiting)
 {
-    ensureProcess();
+    ensureProcess(waiting);
     const bool mutating = request.action != QLatin1String("status");
     const QString identity = retryIdentity(request);
 
@@ -213,7 +224,11 @@ OpenClawGoalBridge::Reply OpenClawGoalBridge::requestNow(const Request &request)
         throw OpenClawGoalBridgeError::processFailed(writeError);
     }
 
-    const double deadline = GoalControllerLineReader::now() + m_surroundings.lineTimeout();
+    // The controller says it is still at the request while OpenClaw's command line, a Node process
+    // of its own, starts and answers; each such line lets the silence count again from there, so
+    // that only a controller that stopped answering times out.
+    double deadline = GoalControllerLineReader::now() + m_surroundings.lineTimeout();
+    bool toldWaiting = false;
     while (m_process) {
         std::optional<QByteArray> received;
         try {
@@ -225,6 +240,12 @@ OpenClawGoalBridge::Reply OpenClawGoalBridge::requestNow(const Request &request)
         if (!received)
             break;
         const std::optional<GoalControllerEnvelope> envelope = GoalControllerEnvelope::decode(*received);
+        if (envelope && envelope->type == QLatin1String("working") && envelope->id == operation.id) {
+            deadline = GoalControllerLineReader::now() + m_surroundings.lineTimeout();
+            if (waiting && !std::exchange(toldWaiting, true))
+                waiting(waitingText);
+            continue;
+        }
         if (!envelope || envelope->type != QLatin1String("response") || envelope->id != operation.id)
             continue;
         if (mutating)

@@ -43,10 +43,21 @@ public:
         std::function<QString()> home;
         std::function<platform::Environment()> environment;
         std::function<std::optional<QString>()> locateScript;
-        // How long a wait for one line may last, in seconds; read as each wait begins, so that a
+        // How long the controller may stay silent, in seconds, once it is up: for its answer, or
+        // for the next line saying it is still at the request. Read as each wait begins, so that a
         // test can make only the wait it expects to run out short.
         std::function<double()> lineTimeout = [] { return 30.0; };
+        // How long a controller may take to come up (its ready line), in seconds. Counted apart
+        // from the silence above: a busy machine may take a minute to start Node, and a controller
+        // that has not started has no work that could have stopped answering.
+        std::function<double()> startTimeout = [] { return 300.0; };
     };
+    // Told, on the bridge's thread, what a request waits for while it waits: the controller
+    // coming up, or OpenClaw answering the controller.
+    using Waiting = std::function<void(const QString &)>;
+
+    static inline const QString startingText = QStringLiteral("Starting OpenClaw Goal control...");
+    static inline const QString waitingText = QStringLiteral("Waiting for OpenClaw to answer...");
 
     static constexpr int maxPendingOperations = 64;
 
@@ -60,7 +71,7 @@ public:
 
     // Queues the request on the bridge's thread; the future holds the reply or the
     // OpenClawGoalBridgeError.
-    QFuture<Reply> request(const Request &request);
+    QFuture<Reply> request(const Request &request, Waiting waiting = {});
     // Queues a stop of the controller; it takes effect after the operation under way. Callers on a
     // worker wait for the future; the main thread never does.
     QFuture<void> resetProcess();
@@ -76,8 +87,8 @@ public:
                                                        const QString &home);
 
 private:
-    Reply requestNow(const Request &request);
-    void ensureProcess();
+    Reply requestNow(const Request &request, const Waiting &waiting);
+    void ensureProcess(const Waiting &waiting);
     void resetProcessNow();
     void reapRetired();
     QString retryIdentity(const Request &request) const;

@@ -114,7 +114,7 @@ RoutedDecision RoutedChatService::classifyCall(int port, const QString &paramete
     const CommandResult result = command({u"gateway"_s, u"call"_s, u"quillmere.router.classify"_s, u"--port"_s,
                                           QString::number(port), u"--params"_s, parameters, u"--timeout"_s,
                                           u"30000"_s, u"--json"_s},
-                                         40);
+                                         30 + toolStartSeconds);
     const std::optional<QJsonObject> answer = InstallerEngine::firstJSONObject(result.output);
     if (!answer)
         throw RoutedChatError::routerUnavailable(u"invalid-gateway-response"_s);
@@ -143,7 +143,7 @@ RoutedChatReply RoutedChatService::send(const QString &prompt, const QString &mo
     const QString output = command({u"agent"_s, u"--agent"_s, agent, u"--session-id"_s, sessionID,
                                     u"--message-file"_s, file.path(), u"--model"_s, modelID, u"--json"_s,
                                     u"--timeout"_s, u"600"_s},
-                                   650)
+                                   600 + toolStartSeconds)
                                .output;
     if (AgentReplyReader::agentResponseIndicatesFailure(0, output))
         throw RoutedChatError::commandFailed(
@@ -191,7 +191,7 @@ RoutedChatRecovery RoutedChatService::recoverPendingReply(const QString &session
     const QString output = command({u"gateway"_s, u"call"_s, u"chat.history"_s, u"--params"_s,
                                     QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact)),
                                     u"--json"_s, u"--timeout"_s, u"15000"_s},
-                                   20)
+                                   15 + toolStartSeconds)
                                .output;
     const std::optional<QJsonObject> history = InstallerEngine::firstJSONObject(output);
     if (!history)

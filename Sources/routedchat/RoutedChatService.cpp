@@ -88,7 +88,8 @@ RoutedChatService::CommandResult RoutedChatService::judged(const QStringList &wo
 
 void RoutedChatService::checkPrerequisites() const
 {
-    const QString output = command({u"--version"_s}, 20).output;
+    // Printing its version is no work at all: the limit is the tool's start.
+    const QString output = command({u"--version"_s}, toolStartSeconds).output;
 
     // The first dotted run of numbers, read as decimal integers.
     QStringList tokens;

@@ -106,6 +106,11 @@ public:
         QString output;
     };
     CommandResult command(const QStringList &words, int timeoutSeconds) const;
+    // What a limit leaves for the tool to start: Node and the tool load before any of its work, and
+    // a busy machine may take a minute or more over that. A command that has a limit of its own
+    // (`--timeout`, counted once the tool is at its work) gets this much more, so that the runner's
+    // limit ends only work that started and then stopped answering.
+    static constexpr int toolStartSeconds = 120;
 
     // The classifier's parameters: compact JSON, keys sorted, "prior" only when not empty, every
     // secret in either text masked. They go to the bridge in a private file named in the call's

@@ -54,7 +54,8 @@ protected:
 TEST_F(GatewayCommand, RunsTheRuntimeFoundOnTheSearchPathWithItsEnvironment)
 {
     installPackage(R"(console.log(`OpenClaw 2026.9.6 (test) ${process.argv.slice(2).join(" ")} ${process.env.OPENCLAW_STATE_DIR}`);)");
-    const ShellResult result = engine.gatewayCLI(QStringLiteral("--version"), 25);
+    // The limit counts from the shell's start: long enough for a busy machine to start Node.
+    const ShellResult result = engine.gatewayCLI(QStringLiteral("--version"), 90);
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
     EXPECT_EQ(result.output, QStringLiteral("OpenClaw 2026.9.6 (test) --version ") + home.filePath(QStringLiteral(".openclaw")));
 }
@@ -71,6 +72,11 @@ TEST_F(GatewayCommand, TheAlarmEndsACommandThatOutlivesItsLimit)
 
 // A tool that ignores SIGTERM and leaves a job behind ends with that job when its limit runs out:
 // by the alarm, or, when it ignores the alarm too, by the runner a few seconds later.
+//
+// The limit counts from the shell's start, before Node has run a line of the tool. A busy machine
+// may take longer than the limit to start Node, and the alarm then ends the tool before it started
+// its job, which says nothing of how the runner ends what a tool started: such a round is run again
+// with twice the limit, so that the verdict is always about a tool whose job was running.
 TEST_F(GatewayCommand, ALimitThatRunsOutEndsTheToolWithTheProcessesItStarted)
 {
     struct Row
@@ -85,7 +91,6 @@ TEST_F(GatewayCommand, ALimitThatRunsOutEndsTheToolWithTheProcessesItStarted)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.tool);
         const QString pidFile = home.filePath(QStringLiteral("job.pid"));
-        QFile::remove(pidFile);
         installPackage(QByteArray(row.ignored) + R"(
 import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
@@ -94,25 +99,32 @@ writeFileSync(process.env.HOME + '/job.pid', String(job.pid));
 console.log('waiting');
 setInterval(() => {}, 1000);
 )");
-        auto run = std::async(std::launch::async, [this] {
-            return engine.gatewayCLI(QStringLiteral("gateway status --json"), 3);
-        });
-        // A busy machine may take long to start Node; the limit and its grace are a few seconds.
-        if (run.wait_for(std::chrono::seconds(90)) != std::future_status::ready) {
-            ADD_FAILURE() << "the command outlived its limit by more than a minute";
-            QFile job(pidFile);
-            if (job.open(QIODevice::ReadOnly))
-                ::kill(-::getpgid(pid_t(job.readAll().toLongLong())), SIGKILL);
+        ShellResult result;
+        bool started = false;
+        for (int limit = 3; limit <= 96 && !started; limit *= 2) {
+            QFile::remove(pidFile);
+            auto run = std::async(std::launch::async, [this, limit] {
+                return engine.gatewayCLI(QStringLiteral("gateway status --json"), limit);
+            });
+            // The limit and the runner's grace after it, and as long again for a busy machine.
+            if (run.wait_for(std::chrono::seconds(2 * limit + 60)) != std::future_status::ready) {
+                ADD_FAILURE() << "the command outlived its limit of " << limit << " s by more than a minute";
+                QFile job(pidFile);
+                if (job.open(QIODevice::ReadOnly))
+                    ::kill(-::getpgid(pid_t(job.readAll().toLongLong())), SIGKILL);
+            }
+            result = run.get();
+            started = QFile::exists(pidFile);
         }
-        const ShellResult result = run.get();
         EXPECT_EQ(result.exitCode, InstallerEngine::alarmExitCode) << result.output.toStdString();
         QFile job(pidFile);
-        ASSERT_TRUE(job.open(QIODevice::ReadOnly)) << "the tool never started its job";
+        ASSERT_TRUE(job.open(QIODevice::ReadOnly)) << "the tool never started its job, even with a limit of 96 s";
         const pid_t pid = pid_t(job.readAll().toLongLong());
         ASSERT_GT(pid, 0);
+        // How long the ended job takes to be gone is the machine's affair, not the verdict's.
         QElapsedTimer waited;
         waited.start();
-        while (::kill(pid, 0) == 0 && !isZombie(pid) && waited.elapsed() < 10000)
+        while (::kill(pid, 0) == 0 && !isZombie(pid) && waited.elapsed() < 60000)
             QThread::msleep(50);
         EXPECT_TRUE(::kill(pid, 0) != 0 || isZombie(pid)) << "the job the tool started outlived its limit";
         if (::kill(pid, 0) == 0)
@@ -150,7 +162,7 @@ TEST_F(GatewayCommand, AfterACommandThatChangesTheGatewayNoScreenIsToldWhatItWas
         SCOPED_TRACE(row.arguments);
         const ScopedServiceManager manager(row.manager);
         SharedStatusProbe::answerHealthy();
-        const ShellResult result = engine.gatewayCLI(QString::fromUtf8(row.arguments), 25);
+        const ShellResult result = engine.gatewayCLI(QString::fromUtf8(row.arguments), 90);
         EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
         EXPECT_EQ(SharedStatusProbe::earlierAnswerServes(), !row.forgets);
     }

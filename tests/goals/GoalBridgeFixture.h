@@ -37,7 +37,8 @@ protected:
                 {QStringLiteral("FAKE_GOAL_CONTROLLER_DIR"), folder()}};
     }
 
-    // The bridge waits `lineTimeout` seconds for each line, as it stands when the wait begins.
+    // The bridge waits `lineTimeout` seconds for each line, as it stands when the wait begins, and
+    // `startTimeout` for a controller to come up.
     OpenClawGoalBridge::Surroundings surroundings()
     {
         return {[this] { return home.path(); }, [this] { return environment(); },
@@ -46,7 +47,7 @@ protected:
                         return std::nullopt;
                     return scriptPath();
                 },
-                [this] { return lineTimeout.load(); }};
+                [this] { return lineTimeout.load(); }, [this] { return startTimeout.load(); }};
     }
 
     void scenario(const QByteArray &text) const
@@ -98,6 +99,7 @@ protected:
     // Long enough for a controller on a busy machine: a test shortens it only around a wait it
     // expects to run out (read on the bridge's thread).
     std::atomic<double> lineTimeout = 120;
+    std::atomic<double> startTimeout = 120;
 };
 
 inline const QString goalStoppedText = QStringLiteral("OpenClaw Goal controller stopped unexpectedly.");

@@ -95,18 +95,18 @@ TEST_F(GoalBridgeTest, StartFailuresSayWhatTheControllerSaid)
              Case{"ready reply-first\n", QStringLiteral("Too early.")},
              Case{"ready none\n", QStringLiteral("OpenClaw Goal control is unavailable.")},
              Case{"ready fail Gateway down.\n", QStringLiteral("Gateway down.")},
-             Case{"ready hang\n", goalTimedOutText},
+             Case{"ready hang\n", QStringLiteral("OpenClaw Goal control did not start within 2 seconds. No Goal was changed.")},
          }) {
         SCOPED_TRACE(c.scenario.constData());
         scenario(c.scenario);
-        lineTimeout = c.message == goalTimedOutText ? 1 : 120;
+        startTimeout = c.scenario == "ready hang\n" ? 2 : 120;
         OpenClawGoalBridge bridge(surroundings());
         EXPECT_EQ(failure(bridge.request(request(QStringLiteral("pause")))), c.message);
         EXPECT_TRUE(requests().isEmpty());
         EXPECT_TRUE(bridge.pendingOperations().isEmpty());
     }
     scenario("ready blank-first\n");
-    lineTimeout = 120;
+    startTimeout = 120;
     OpenClawGoalBridge bridge(surroundings());
     EXPECT_TRUE(bridge.request(request(QStringLiteral("status"))).result().goal);
 
@@ -114,6 +114,30 @@ TEST_F(GoalBridgeTest, StartFailuresSayWhatTheControllerSaid)
     OpenClawGoalBridge missing(surroundings());
     EXPECT_EQ(failure(missing.request(request(QStringLiteral("status")))),
               QStringLiteral("Quillmere Goal controller is missing from this build."));
+}
+
+// A busy machine starts Node slowly, both the controller's and the command lines it runs: neither
+// counts against the silence a controller may keep, and what the request waits for is told. Only
+// a controller that said it was at the work and then fell silent times out.
+TEST_F(GoalBridgeTest, AControllerSlowToStartOrStillAtWorkIsWaitedForAndTheWaitIsTold)
+{
+    scenario("ready late 2\nreply 1 working 3\nreply 2 working-hang\n");
+    lineTimeout = 1;
+    OpenClawGoalBridge bridge(surroundings());
+    QStringList told;
+    QMutex toldLock;
+    const OpenClawGoalBridge::Waiting waiting = [&](const QString &text) {
+        const QMutexLocker locker(&toldLock);
+        told.append(text);
+    };
+    const OpenClawGoalBridge::Reply reply = bridge.request(request(QStringLiteral("pause")), waiting).result();
+    EXPECT_TRUE(reply.goal);
+    EXPECT_TRUE(bridge.pendingOperations().isEmpty());
+    EXPECT_EQ(told, (QStringList{OpenClawGoalBridge::startingText, OpenClawGoalBridge::waitingText}));
+
+    EXPECT_EQ(failure(bridge.request(request(QStringLiteral("resume")), waiting)), goalTimedOutText);
+    EXPECT_EQ(bridge.pendingOperations().size(), 1);
+    EXPECT_EQ(lines(QStringLiteral("starts")).size(), 1);
 }
 
 TEST_F(GoalBridgeTest, RepliesAreMatchedByIdAndFailuresRestartTheController)

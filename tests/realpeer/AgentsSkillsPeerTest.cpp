@@ -33,6 +33,9 @@ protected:
     }
 };
 
+// One agent's life as the Agents screen drives it: listed, created with its identity, listed
+// again, deleted, deleted again. Each step is one or more of the tool's commands (a Node start each)
+// followed by the screen's list refresh, another; no gateway is involved.
 TEST_F(AgentsSkillsPeer, AgentsAreListedCreatedWithTheirIdentityAndDeleted)
 {
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});

@@ -144,6 +144,9 @@ TEST_F(ChannelsPeer, ChannelValuesComeBackFromTheProfileEnvironmentExactlyAsTheT
         EXPECT_EQ(printed->value(u"QMV_%1"_s.arg(index)).toString(), values.at(index)) << index;
 }
 
+// The save runs the tool's channel commands (a Node start each, loading the channel's plugin)
+// while every process line is read for the token; then three more kinds are added through the
+// tool, one Node start each. No gateway is involved: the time is those starts.
 TEST_F(ChannelsPeer, ADiscordAddShowsItsTokenInNoProcessListAndTheToolTakesItsForm)
 {
     const QString token = QStringLiteral("MTA5ODc2NTQzMjEwOTg3NjU0.GxYz12.quillmere-suite-discord-token");
@@ -245,8 +248,10 @@ TEST_F(ChannelsGatewayPeer, TheInventoryReadsTheStatusOfARunningGateway)
         return error && error->contains(QLatin1String("ENETUNREACH"));
     };
     ASSERT_TRUE(refreshed());
-    // Between two tries the bot may have no error to report: a user looks again a moment later.
-    for (int again = 0; again < 3 && !failureShown(); ++again) {
+    // Between two tries the bot may have no error to report: a user looks again a moment later. A
+    // busy machine may start the bot's first try late: looked for, every few seconds, for minutes.
+    const auto lookedUntil = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!failureShown() && std::chrono::steady_clock::now() < lookedUntil) {
         MainThreadWait::until([] { return false; }, 5000);
         ASSERT_TRUE(refreshed());
     }

@@ -178,7 +178,8 @@ TEST_F(ConfigPeer, AnEditOfTheToolMadeWhileWeWaitForItsLockSurvivesOurWrite)
     // changed: the tool then refuses and asks to be run again, which loses nothing but is not what
     // this shows.
     const QString lockPath = OpenClawFileLock::lockPathFor(configPath());
-    const auto waitedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // A busy machine may take long to start Node; the wait ends as soon as the tool has the lock.
+    const auto waitedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     while (!QFile::exists(lockPath)
            && !configuration().value(QLatin1String("gateway")).toObject().contains(QLatin1String("port"))
            && std::chrono::steady_clock::now() < waitedUntil)

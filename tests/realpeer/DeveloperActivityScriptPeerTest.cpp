@@ -97,7 +97,8 @@ TEST_F(DeveloperActivityScriptPeer, PrintsTheSessionsNewRowsAsTheyAreWritten)
         ["dev-1", 2, 1500, "{\"turn\":\n  \"plain\"}", false],
         ["other", 3, 1600, "{\"turn\":\"other session\"}", false],
         ["dev-1", 4, 1700, "{\"turn\":\"compressed\"}", true]])"));
-    ASSERT_TRUE(MainThreadWait::until([&] { return seen().size() >= 2; }, 60000)) << seen().join(u'\n').toStdString();
+    // The script is a Node program: a busy machine may take long to start it.
+    ASSERT_TRUE(MainThreadWait::until([&] { return seen().size() >= 2; }, 180000)) << seen().join(u'\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(writeRows(database, R"([["dev-1", 5, 1800, "{\"turn\":\"later\"}", false]])"));
     ASSERT_TRUE(MainThreadWait::until([&] { return seen().size() >= 3; }, 60000));
     EXPECT_EQ(seen(), (QStringList{u"{\"turn\":\"plain\"}"_s, u"{\"turn\":\"compressed\"}"_s, u"{\"turn\":\"later\"}"_s}));

@@ -43,14 +43,14 @@ TEST_F(FoundationPeer, MaintenanceFindsTheRealToolOnTheSearchPath)
 
 TEST_F(FoundationPeer, TheGatewayCommandRunsTheRealToolBehindItsTimeLimit)
 {
-    const ShellResult result = engine.gatewayCLI(QStringLiteral("--version"), 25);
+    const ShellResult result = engine.gatewayCLI(QStringLiteral("--version"), 90);
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
     EXPECT_TRUE(result.output.startsWith(QStringLiteral("OpenClaw 2026.9.6 ("))) << result.output.toStdString();
 }
 
 TEST_F(FoundationPeer, TheJsonFinderReadsTheRealStatusOutput)
 {
-    const ShellResult result = engine.gatewayCLI(QStringLiteral("gateway status --json 2>&1"), 25);
+    const ShellResult result = engine.gatewayCLI(QStringLiteral("gateway status --json 2>&1"), 90);
     const std::optional<QByteArray> data = InstallerEngine::firstJSONData(result.output);
     ASSERT_TRUE(data) << result.output.toStdString();
     const std::optional<QJsonObject> status = InstallerEngine::firstJSONObject(result.output);

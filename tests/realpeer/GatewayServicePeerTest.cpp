@@ -64,7 +64,7 @@ TEST_F(GatewayServicePeer, SupervisedGatewayRunsLikeAServiceAndLeavesNothingBehi
     ASSERT_EQ(stopped.exitCode, 0) << stopped.output.toStdString();
     EXPECT_EQ(answer(stopped).value(QStringLiteral("result")), QStringLiteral("stopped"));
     EXPECT_FALSE(!process_table::groupMembers(second->pid).isEmpty()) << "no process of the gateway is left";
-    const ShellResult status = engine.gatewayCLI(statusArguments, 25);
+    const ShellResult status = engine.gatewayCLI(statusArguments, 90);
     EXPECT_TRUE(InstallerEngine::gatewayIsStopped(status.output)) << status.output.toStdString();
     EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(status.output));
 }

@@ -82,10 +82,14 @@ protected:
         line.body.note = u"Second thoughts"_s;
         QList<GoalControllerEnvelope> replies;
         GoalControllerLineReader reader;
-        const double deadline = GoalControllerLineReader::now() + 60;
+        // As the bridge waits: the controller's own start first, then a minute of silence, counted
+        // again from each line the controller writes while the tool's command line, a Node start
+        // of its own, answers it.
+        double deadline = GoalControllerLineReader::now() + 300;
         for (int sent = 0; sent < 2; ++sent) {
             controller.writeInput(line.encodedLine());
             while (const std::optional<QByteArray> received = reader.readLine(controller.outputDescriptor(), deadline)) {
+                deadline = GoalControllerLineReader::now() + 60;
                 const auto envelope = GoalControllerEnvelope::decode(*received);
                 if (envelope && envelope->type == u"response"_s) {
                     replies.append(*envelope);
@@ -98,6 +102,9 @@ protected:
     }
 };
 
+// A goal's whole life through the one gateway: every step is a controller request, and each
+// request runs one or two of the tool's `gateway call` command lines, a Node start each; the resume
+// waits for the turn the start began to end; compaction needs one real agent turn.
 TEST_F(GoalControllerPeer, TheShippedControllerDrivesAGoalThroughItsLife)
 {
     OpenClawGoalBridge bridge(surroundings());
@@ -203,6 +210,7 @@ TEST_F(GoalControllerPeer, TheShippedControllerDrivesAGoalThroughItsLife)
 // chat model left empty, so the turns run on the profile's stub model) starts a native goal
 // through the shipped controller, and both work turns run through the real agent: the stub
 // completes each step with evidence, the output file is already there, and the goal completes.
+// Its time is the gateway's boot and two real agent turns, each with the goal requests around it.
 TEST_F(GoalControllerPeer, AnApprovedPlanRunsThroughTheRealAgentToItsEnd)
 {
     ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());

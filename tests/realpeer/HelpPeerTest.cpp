@@ -45,6 +45,10 @@ protected:
     }
 };
 
+// The health check runs about a dozen of the tool's commands (a Node start each) and runs twice,
+// without and with the supervised gateway, whose boot is most of the rest; the quick repair asks
+// the running gateway again, and the support report is written from what the check found, so the
+// three share the one gateway rather than each booting its own.
 TEST_F(HelpPeer, HealthCheckQuickRepairAndSupportReportAgainstTheRealTool)
 {
     ASSERT_NO_FATAL_FAILURE(addLocalModelAgent(QStringLiteral("ops")));
@@ -87,7 +91,8 @@ TEST_F(HelpPeer, HealthCheckQuickRepairAndSupportReportAgainstTheRealTool)
         << state.core()->healthLogs().toStdString();
 
     state.home()->exportSupportReport();
-    ASSERT_TRUE(MainThreadWait::until([&state] { return !state.home()->supportReportPath().isEmpty(); }, 30000))
+    // The report asks the tool for its state: Node starts that a busy machine may take long over.
+    ASSERT_TRUE(MainThreadWait::until([&state] { return !state.home()->supportReportPath().isEmpty(); }, 180000))
         << state.recovery()->recoveryStatus().toStdString();
     const QFileInfo report(state.home()->supportReportPath());
     EXPECT_EQ(report.path(), home() + QStringLiteral("/Downloads"));
@@ -102,7 +107,7 @@ TEST_F(HelpPeer, HealthCheckQuickRepairAndSupportReportAgainstTheRealTool)
     EXPECT_TRUE(text.contains(QStringLiteral("Gateway: Online\nVerify: [OK]"))) << "the health log is in the report";
     EXPECT_TRUE(text.contains(QStringLiteral("<redacted>")));
     EXPECT_FALSE(text.contains(madeUpToken));
-    ASSERT_TRUE(MainThreadWait::until([&opener] { return !opener.calls().isEmpty(); }, 30000));
+    ASSERT_TRUE(MainThreadWait::until([&opener] { return !opener.calls().isEmpty(); }, 120000));
     EXPECT_EQ(opener.calls().first().arguments, QStringList{home() + QStringLiteral("/Downloads")});
 
     QThreadPool::globalInstance()->waitForDone();

@@ -18,11 +18,12 @@ namespace {
 class HomePeer : public SupervisedGatewayPeerTest
 {
 protected:
-    // One Home refresh, to the moment its answer has been applied.
+    // One Home refresh, to the moment its answer has been applied. A refresh runs several of the
+    // tool's commands, each a Node start that a busy machine may take long over.
     static bool refreshed(InstallerViewModel &state)
     {
         state.home()->refreshHomeDashboard();
-        return MainThreadWait::until([&state] { return !state.home()->isRefreshingHome(); }, 60000);
+        return MainThreadWait::until([&state] { return !state.home()->isRefreshingHome(); }, 180000);
     }
     static bool actionDone(InstallerViewModel &state, int limitMilliseconds)
     {
@@ -30,6 +31,12 @@ protected:
     }
 };
 
+// The slowest real-tool test, and one journey on purpose: the Home screen's refresh, restart and
+// doctor are each shown with the gateway as the one before left it. It boots the supervised gateway
+// twice (its start, then the restart; tens of seconds each, most of it the gateway loading its
+// plugins) and runs the tool's doctor repair, which reads the whole state and makes a recovery
+// point; the refreshes between are what the user sees. Splitting it would boot the gateway as
+// often again.
 TEST_F(HomePeer, RefreshRestartAndDoctorAgainstTheRealTool)
 {
     // The tool validates a default model against its provider's key; an agent of its own with the

@@ -35,7 +35,7 @@ protected:
 
     bool rpcAnswers() const
     {
-        const ShellResult status = engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25);
+        const ShellResult status = engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 90);
         const auto document = InstallerEngine::firstJSONObject(status.output);
         return document && document->value(QStringLiteral("rpc")).toObject().value(QStringLiteral("ok")) == QJsonValue(true);
     }

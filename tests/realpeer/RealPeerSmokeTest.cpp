@@ -50,7 +50,7 @@ outside.on('error', (error) => {
   });
 });
 )");
-    const auto result = RealPeer::run(RealPeer::nodeBinary(), {QStringLiteral("-e"), script}, home(), std::chrono::seconds(30));
+    const auto result = RealPeer::run(RealPeer::nodeBinary(), {QStringLiteral("-e"), script}, home(), RealPeer::defaultTimeout);
     EXPECT_EQ(result.exitStatus, 0) << RealPeer::printed(result).toStdString();
     EXPECT_EQ(ChildProcess::decode(result.output), QStringLiteral("outside: ENETUNREACH\nloopback: pong\n"))
         << RealPeer::printed(result).toStdString();

@@ -17,6 +17,9 @@ class RecoveryRestartPeer : public SupervisedGatewayPeerTest
 {
 };
 
+// Boots the supervised gateway twice on purpose: what is checked is that a restored profile is
+// served by a restarted gateway (a new process that answers again), and each boot spends most of
+// its time loading the gateway's plugins.
 TEST_F(RecoveryRestartPeer, RestoredProfileAndARestartedGatewayThatAnswersAgain)
 {
     ASSERT_NO_FATAL_FAILURE(addLocalModelAgent(QStringLiteral("ops")));

@@ -15,7 +15,7 @@ TEST_F(RepairEntryPeer, SetupCheckWithoutAGatewayFailsWithTheRealStatusSummary)
 {
     const StepResult result = engine.verifyOpenClawSetup();
     const QString last =
-        engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 25).output;
+        engine.gatewayCLI(QStringLiteral("gateway status --json --require-rpc --timeout 5000 2>&1"), 90).output;
     EXPECT_EQ(result, StepResult::fail(engine.gatewayStatusSummary(last)));
     EXPECT_FALSE(InstallerEngine::gatewayIsHealthy(last)) << last.toStdString();
 }

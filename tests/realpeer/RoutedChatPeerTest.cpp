@@ -152,6 +152,11 @@ std::optional<RoutedChatError> routedPeerError(Operation &&operation)
     return std::nullopt;
 }
 
+// One gateway for the router's whole story, because each step stands on what the one before left:
+// the plugin installed, enabled and reloaded into the running gateway, the decision model chosen,
+// a routed send, its recovery after a quit, the gateway stopped. Its time is the gateway's boot and
+// the tool's command lines, a Node start each, that every question to the router goes through;
+// split up, each part would boot a gateway and install the plugin again.
 TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
 {
     ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
@@ -298,7 +303,7 @@ TEST_F(RoutedChatPeer, RoutesThroughTheRealTool)
         statusesOf(*quitting, [&] { quitting->refresh(); });
         ASSERT_TRUE(quitting->routerReady()) << quitting->status().toStdString();
         quitting->send(mapping, u"Compare both plans, then say hello."_s);
-        ASSERT_TRUE(MainThreadWait::until([&] { return quitting->turns().size() == 1; }, 60000));
+        ASSERT_TRUE(MainThreadWait::until([&] { return quitting->turns().size() == 1; }, 180000));
         quitting.reset();
         workers.waitForDone(); // the request runs to its end without anyone to take the answer
         const auto requests = [&] {

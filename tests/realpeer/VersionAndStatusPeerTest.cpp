@@ -30,7 +30,9 @@ const QString statusArguments = QStringLiteral("gateway status --json --require-
 class VersionAndStatusPeer : public RealPeerTest
 {
 protected:
-    ShellResult status() const { return engine.gatewayCLI(statusArguments, 25); }
+    // The tool's own RPC limit counts once it has loaded; the alarm around it counts from the
+    // shell's start, so it leaves a busy machine the time to start Node and load the tool.
+    ShellResult status() const { return engine.gatewayCLI(statusArguments, 90); }
 
     InstallerEngine engine;
 };

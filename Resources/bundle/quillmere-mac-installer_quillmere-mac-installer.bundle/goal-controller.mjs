@@ -1,7 +1,9 @@
 // Quillmere's goal controller: reads one JSON request per line on standard input and answers each
 // with one JSON line on standard output, after a ready line. It changes OpenClaw's own session
 // goals through the running gateway, with `openclaw gateway call <method> --params <json> --json`.
-// Requests are handled one at a time, in the order they arrive.
+// Requests are handled one at a time, in the order they arrive. While one is handled, a "working"
+// line with its id follows every few seconds: each `openclaw` it runs is a Node process that a busy
+// machine may take long to start, and the application counts its limit only while nothing is said.
 import { spawn } from "node:child_process";
 import { createInterface } from "node:readline";
 
@@ -12,6 +14,11 @@ function write(object) {
   process.stdout.write(JSON.stringify(object) + "\n");
 }
 
+const workingEveryMs = 5000;
+// The tool's own limit for a call counts once it has loaded; this one bounds a call that never
+// gets that far, so that "working" lines cannot go on for ever.
+const callLimitMs = 10 * 60 * 1000;
+
 function callGateway(method, params) {
   return new Promise((resolve) => {
     const child = spawn("openclaw", ["gateway", "call", method, "--params", JSON.stringify(params), "--json"], {
@@ -19,10 +26,23 @@ function callGateway(method, params) {
     });
     let output = "";
     let errors = "";
+    let outlived = false;
+    const limit = setTimeout(() => {
+      outlived = true;
+      child.kill("SIGKILL");
+    }, callLimitMs);
     child.stdout.on("data", (chunk) => (output += chunk));
     child.stderr.on("data", (chunk) => (errors += chunk));
-    child.on("error", (error) => resolve({ ok: false, message: `Could not run openclaw: ${error.message}` }));
+    child.on("error", (error) => {
+      clearTimeout(limit);
+      resolve({ ok: false, message: `Could not run openclaw: ${error.message}` });
+    });
     child.on("close", (code) => {
+      clearTimeout(limit);
+      if (outlived) {
+        resolve({ ok: false, message: `OpenClaw did not answer ${method} within ${callLimitMs / 60000} minutes.` });
+        return;
+      }
       let value;
       try {
         value = JSON.parse(output);
@@ -142,10 +162,14 @@ lines.on("line", (line) => {
     }
     const id = typeof request?.id === "string" ? request.id : undefined;
     let reply;
+    write({ type: "working", id, ok: true });
+    const working = setInterval(() => write({ type: "working", id, ok: true }), workingEveryMs);
     try {
       reply = await handle(request);
     } catch (error) {
       reply = { ok: false, message: `The Goal controller failed: ${error?.message ?? error}` };
+    } finally {
+      clearInterval(working);
     }
     write({ type: "response", id, ...reply });
   });
