@@ -208,13 +208,49 @@ void CommandCenterViewModel::runInstall(bool forStart)
         },
         [this, shownAs, action, output](int exitCode) {
             syncTokenFromConfig([this, exitCode, shownAs, action, output] {
-                const QString message = exitCode == 0
-                    ? QStringLiteral("Gateway service installed. Now you can Start Gateway.")
-                    : QStringLiteral("Install failed (exit %1)").arg(exitCode);
-                addLog(exitCode == 0 ? LogLevel::Success : LogLevel::Error, message);
-                reportGatewayProgress(action, exitCode == 0 ? Progress::outcome(shownAs, message, QStringLiteral("green"))
-                                                            : Progress::outcome(shownAs, message, QStringLiteral("red"),
-                                                                                failureReason(*output)));
+                if (exitCode != 0) {
+                    const QString message = QStringLiteral("Install failed (exit %1)").arg(exitCode);
+                    addLog(LogLevel::Error, message);
+                    reportGatewayProgress(action, Progress::outcome(shownAs, message, QStringLiteral("red"),
+                                                                    failureReason(*output)));
+                    return;
+                }
+                // A service manager starts the gateway as it installs the service (launchd, systemd
+                // and Quillmere's own supervisor alike): what follows says whether it runs, rather
+                // than asking for a start that has already happened.
+                reportGatewayProgress(action, Progress::step(shownAs, QStringLiteral("Checking the gateway...")));
+                after(m_timing.settleAfterStart, [this, shownAs, action] {
+                    awaitInstallOutcome(shownAs, action, QDeadlineTimer(m_timing.startingLimit));
+                });
             });
         });
+}
+
+void CommandCenterViewModel::awaitInstallOutcome(const QString &shownAs, int action, QDeadlineTimer limit)
+{
+    if (action != m_gatewayAction)
+        return;
+    checkGatewayStatus([this, shownAs, action, limit] {
+        if (action != m_gatewayAction)
+            return;
+        if (gatewayStatus() != GatewayStatus::Online && m_gatewayStarting && !limit.hasExpired()) {
+            after(m_timing.startingPoll, [this, shownAs, action, limit] { awaitInstallOutcome(shownAs, action, limit); });
+            return;
+        }
+        const auto report = [this, &shownAs](LogLevel level, const QString &message, const QString &colorName) {
+            addLog(level, message);
+            setGatewayProgress(Progress::outcome(shownAs, message, colorName));
+        };
+        if (gatewayStatus() == GatewayStatus::Online)
+            report(LogLevel::Success, QStringLiteral("Gateway service installed. The gateway is running."),
+                   QStringLiteral("green"));
+        else if (m_gatewayMayRun)
+            report(LogLevel::Warning,
+                   QStringLiteral("Gateway service installed. The gateway is still starting and has not answered yet; "
+                                  "check its status again in a moment."),
+                   QStringLiteral("orange"));
+        else
+            report(LogLevel::Success, QStringLiteral("Gateway service installed. Now you can Start Gateway."),
+                   QStringLiteral("green"));
+    });
 }

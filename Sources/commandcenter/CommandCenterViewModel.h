@@ -244,6 +244,9 @@ private:
     // Installs the gateway service; `forStart` when a start that found no gateway asked for it, whose
     // progress it then goes on.
     void runInstall(bool forStart);
+    // After an install that succeeded: the status checks until the gateway the service manager
+    // started answers, stops starting or the limit passes; then what is true of it is said.
+    void awaitInstallOutcome(const QString &shownAs, int action, QDeadlineTimer limit);
     // Logs and shows the first step of a gateway action under its buttons, and counts it the latest.
     int beginGatewayAction(const QString &kind, const QString &firstStep);
     // Sets the progress of the gateway action counted `action` while it is still the latest.

@@ -4,7 +4,7 @@ import Quillmere.Shell
 // The one window of the application: default 1440 × 920, never smaller than 1100 × 760. A plain
 // window: its first frame then needs nothing of the controls library, which the panels and screens
 // load after it.
-Window {
+AppWindow {
     id: window
 
     // The colour scheme, "dark" (the default) or "light", kept across launches. The top bar's
@@ -38,11 +38,6 @@ Window {
         enabled: Qt.platform.os !== "osx" && Qt.platform.os !== "macos"
         context: Qt.ApplicationShortcut
         onActivated: Qt.quit()
-    }
-
-    // Return and Enter press the focused button as Space does, in the screens and in their sheets.
-    ReturnPressesButtons {
-        window: window
     }
 
     Binding {

@@ -5,7 +5,7 @@ import Quillmere.Shell
 // Shown instead of the main window while the start cannot go on: when another instance holds the
 // records and cannot be asked for its window (it says why, and where the holder is on another
 // machine, lets the user start anyway), or while an earlier build's data moves (`busy`).
-Window {
+AppWindow {
     id: window
 
     property string heading

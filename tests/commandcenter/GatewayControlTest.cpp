@@ -176,6 +176,46 @@ TEST_F(GatewayControl, StartThatReturnsOkWithoutAGatewayInstallsTheService)
         EXPECT_FALSE(line.contains(QLatin1String("never-shown-token"))) << line.toStdString();
 }
 
+// A service manager starts the gateway as it installs the service: Install says what is true after
+// it, a gateway running, one still starting, or none yet, and only then asks for a start.
+TEST_F(GatewayControl, InstallSaysWhetherTheGatewayRunsAfterIt)
+{
+    const CommandCenterViewModel::Timing timing{.settleAfterStart = 100, .restartPause = 100,
+                                                .monitoringInterval = 8000, .startingPoll = 100,
+                                                .startingLimit = 1000};
+    model->setTiming(timing);
+    const struct
+    {
+        const char *name;
+        QByteArray status;
+        int exitCode;
+        const char *line;
+        const char *colour;
+    } cases[] = {
+        {"running", healthy, 0, "OK Gateway service installed. The gateway is running.", "green"},
+        {"its process runs without an answer up to the limit", failing, 1,
+         "WARN Gateway service installed. The gateway is still starting and has not answered yet; check its status "
+         "again in a moment.",
+         "orange"},
+        {"nothing runs", stopped, 1, "OK Gateway service installed. Now you can Start Gateway.", "green"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        model->gatewayLogs()->clear();
+        GatewayStatusService::shared().clear();
+        serviceCommandAnswers(QStringLiteral("install"), "Installed LaunchAgent\n", 0);
+        statusAnswers(c.status, c.exitCode);
+        model->installGatewayService();
+        const QString line = QString::fromLatin1(c.line);
+        ASSERT_TRUE(waitForLog(line)) << logLines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(waitUntil([this] { return !model->hasWorkRunning(); }));
+        EXPECT_EQ(logLines().filter(QStringLiteral("Gateway service installed")), QStringList{line});
+        EXPECT_EQ(model->gatewayProgress(), GatewayActionProgress::outcome(GatewayActionProgress::install,
+                                                                          line.mid(line.indexOf(u' ') + 1),
+                                                                          QString::fromLatin1(c.colour)));
+    }
+}
+
 // The start's progress and outcome are kept beside the log for the Overview's Start: a failure with
 // the lines that say why.
 TEST_F(GatewayControl, StartThatFailsIsReportedUnlessTheGatewayAnswersAnyway)

@@ -145,12 +145,14 @@ TEST_F(SupervisedCommandCenterPeer, InstallStartRestartAndStopTheSupervisedGatew
         [this] {
             return !logLines()
                         .filter(
-                            QRegularExpression(QStringLiteral("^(OK Gateway service installed|ERROR Install failed)")))
+                            QRegularExpression(QStringLiteral("^((OK|WARN) Gateway service installed|ERROR Install failed)")))
                         .isEmpty();
         },
-        180s))
+        300s))
         << shownLog();
-    EXPECT_TRUE(logLines().contains(QStringLiteral("OK Gateway service installed. Now you can Start Gateway.")))
+    // The supervisor starts the gateway as it installs it, as a service manager does: no start is
+    // asked for after it.
+    EXPECT_TRUE(logLines().contains(QStringLiteral("OK Gateway service installed. The gateway is running.")))
         << shownLog();
 
     model->gatewayLogs()->clear();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Every "folder/" a file of `folder` includes, as "file: folder/Header.h" for the files whose
@@ -167,6 +169,9 @@ struct ViewRoom
 {
     QStringList modules;
     QStringList controllers;
+    // Whether its views may hold the root itself: only a screen whose own model reads the whole
+    // root (the Control Center's) is handed it.
+    bool holdsTheRoot = false;
 };
 
 const QHash<QString, ViewRoom> &viewRooms()
@@ -199,7 +204,7 @@ const QHash<QString, ViewRoom> &viewRooms()
           {QStringLiteral("home"), QStringLiteral("models"), QStringLiteral("localModels"), QStringLiteral("chat"),
            QStringLiteral("agents"), QStringLiteral("skills"), QStringLiteral("channels"), QStringLiteral("cron"),
            QStringLiteral("updates")}}},
-        {QStringLiteral("commandcenter"), {{QStringLiteral("CommandCenter")}, {}}},
+        {QStringLiteral("commandcenter"), {{QStringLiteral("CommandCenter")}, {}, true}},
         {QStringLiteral("routedchat"), {{QStringLiteral("RoutedChat")}, {}}},
     };
     return rooms;
@@ -219,13 +224,57 @@ QStringList rootObjects()
     return names;
 }
 
-// Every import of a Quillmere module and every root object a view of `folder` names that its room
-// does not allow, as "file: what"; and every view kept outside the folder's views/.
-QStringList viewsOutsideTheirRoom(const QString &folder, const QStringList &objects)
+// A view's text without its comments, which name what a view does not reach.
+QString withoutComments(QString text)
+{
+    static const QRegularExpression block(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression line(QStringLiteral("(^|\\s)//[^\\n]*"));
+    return text.remove(block).remove(line);
+}
+
+// What a view's text names that its room does not allow: every import of a Quillmere module beyond
+// the room's and the kit's, and every root object it reaches beyond the room's controllers and the
+// core. A reach counts however it is written: through the root by name
+// (`InstallerViewModel.<object>`) or through a property that holds the root (`state.<object>`
+// where `state` is typed as the root or bound to it). A view whose room does not hold the root
+// names it only to reach a member, so that it hands the root to no property, no child view and no
+// model, where a reach would go unseen.
+QStringList viewTextOutsideItsRoom(const QString &source, const ViewRoom &room, const QStringList &objects)
 {
     static const QRegularExpression moduleImport(QStringLiteral("^\\s*import\\s+Quillmere\\.(\\w+)"),
                                                  QRegularExpression::MultilineOption);
-    static const QRegularExpression rootObject(QStringLiteral("\\bInstallerViewModel\\s*\\.\\s*(\\w+)"));
+    static const QRegularExpression rootHolder(QStringLiteral(
+        "\\bproperty\\s+(?:InstallerViewModel\\s+(\\w+)|[\\w.]+\\s+(\\w+)\\s*:\\s*InstallerViewModel\\b(?!\\s*\\.))"));
+    static const QRegularExpression rootAsAWhole(QStringLiteral("\\bInstallerViewModel\\b(?!\\s*\\.\\s*\\w)"));
+    const QString text = withoutComments(source);
+    QStringList found;
+    for (auto match = moduleImport.globalMatch(text); match.hasNext();) {
+        const QString module = match.next().captured(1);
+        if (module != QLatin1String("Shell") && !room.modules.contains(module))
+            found << QStringLiteral("import Quillmere.") + module;
+    }
+    QStringList holders{QStringLiteral("InstallerViewModel")};
+    for (auto match = rootHolder.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch each = match.next();
+        holders << (each.hasCaptured(1) ? each.captured(1) : each.captured(2));
+    }
+    const QRegularExpression reach(QStringLiteral("\\b(%1)\\s*\\.\\s*(\\w+)").arg(holders.join(u'|')));
+    for (auto match = reach.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch each = match.next();
+        const QString object = each.captured(2);
+        if (objects.contains(object) && object != QLatin1String("core") && !room.controllers.contains(object))
+            found << each.captured(1) + QLatin1Char('.') + object;
+    }
+    if (!room.holdsTheRoot && rootAsAWhole.match(text).hasMatch())
+        found << QStringLiteral("the root itself");
+    found.removeDuplicates();
+    return found;
+}
+
+// Every finding of viewTextOutsideItsRoom in the views of `folder`, as "file: what"; and every view
+// kept outside the folder's views/.
+QStringList viewsOutsideTheirRoom(const QString &folder, const QStringList &objects)
+{
     const ViewRoom room = viewRooms().value(folder);
     const QString root = QStringLiteral(QUILLMERE_TEST_SOURCES_DIR);
     QStringList found;
@@ -239,20 +288,48 @@ QStringList viewsOutsideTheirRoom(const QString &folder, const QStringList &obje
             found << relative + QStringLiteral(": unreadable");
             continue;
         }
-        const QString text = QString::fromUtf8(file.readAll());
-        for (auto match = moduleImport.globalMatch(text); match.hasNext();) {
-            const QString module = match.next().captured(1);
-            if (module != QLatin1String("Shell") && !room.modules.contains(module))
-                found << relative + QStringLiteral(": import Quillmere.") + module;
-        }
-        for (auto match = rootObject.globalMatch(text); match.hasNext();) {
-            const QString object = match.next().captured(1);
-            if (objects.contains(object) && object != QLatin1String("core") && !room.controllers.contains(object))
-                found << relative + QStringLiteral(": InstallerViewModel.") + object;
-        }
+        for (const QString &what : viewTextOutsideItsRoom(QString::fromUtf8(file.readAll()), room, objects))
+            found << relative + QStringLiteral(": ") + what;
     }
-    found.removeDuplicates();
     return found;
+}
+
+// The judge itself, on each way a view of Home could write a reach: the root's recovery controller
+// is Home's only through the core.
+TEST(Rooms, AReachIsJudgedHoweverItIsWritten)
+{
+    const QStringList objects{QStringLiteral("core"), QStringLiteral("home"), QStringLiteral("recovery"),
+                              QStringLiteral("install")};
+    const ViewRoom home{{QStringLiteral("Home")}, {QStringLiteral("home")}};
+    const struct
+    {
+        const char *view;
+        QStringList found;
+    } cases[] = {
+        {"Item { onVisibleChanged: InstallerViewModel.home.refresh() }", {}},
+        {"Item { onVisibleChanged: InstallerViewModel.core.recovery.refresh() }", {}},
+        {"Item { // once took InstallerViewModel.recovery whole\n}", {}},
+        {"Item { onVisibleChanged: InstallerViewModel . recovery.refresh() }", {u"InstallerViewModel.recovery"_s}},
+        {"Item { required property InstallerViewModel state\n Text { text: state.recovery.status } }",
+         {u"state.recovery"_s, u"the root itself"_s}},
+        {"Item { id: page\n property InstallerViewModel state: InstallerViewModel\n"
+         " Text { text: page.state.install.version } }",
+         {u"state.install"_s, u"the root itself"_s}},
+        {"Item { readonly property var vm: InstallerViewModel\n Text { text: vm.recovery.status } }",
+         {u"vm.recovery"_s, u"the root itself"_s}},
+        {"Item { Child { state: InstallerViewModel } }", {u"the root itself"_s}},
+        {"Item { Text { text: InstallerViewModel[\"recovery\"].status } }", {u"the root itself"_s}},
+        {"import Quillmere.Chat\nItem {}", {u"import Quillmere.Chat"_s}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(viewTextOutsideItsRoom(QString::fromUtf8(c.view), home, objects), c.found) << c.view;
+    // A room that holds the root may hand it on; what it reaches through it is judged all the same.
+    ViewRoom holding = home;
+    holding.holdsTheRoot = true;
+    EXPECT_EQ(viewTextOutsideItsRoom(QStringLiteral("Item { required property InstallerViewModel app\n"
+                                                    " Model { state: app }\n Text { text: app.recovery.status } }"),
+                                     holding, objects),
+              QStringList{QStringLiteral("app.recovery")});
 }
 
 // A feature's views (under its folder's views/) import its own module, the kit's and the modules of

@@ -8,11 +8,14 @@
 #include "commandcenter/CommandCenterViewModel.h"
 #include "install/views/UninstallConfirmationPrompt.h"
 #include "shell/InstallerViewModel.h"
+#include "shell/StartBlockedPrompt.h"
 #include "shell/StorageRecoveryModel.h"
+#include "shell/ViewSources.h"
 #include "shell/harness/ViewHarness.h"
 #include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QThreadPool>
 #include <QtQml/QQmlComponent>
 #include <QtQuick/QQuickItem>
@@ -587,6 +590,61 @@ TEST_F(WindowKeyboardTest, TheFirstScreensPlainButtonsAnswerAsTheKitsButtonsDo)
     EXPECT_TRUE(advanced->property("selected").toBool());
     EXPECT_FALSE(essentials->property("down").toBool());
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Return and Enter press the focused button in every window the application opens, not only the
+// main one: in the window that says another computer holds the records, Return on Quit quits and
+// Enter on Start Anyway starts.
+TEST(StartBlockedWindowKeys, ReturnAndEnterPressTheFocusedButton)
+{
+    TemporaryHome home;
+    viewtest::MessageLog log;
+    viewtest::ViewHarness harness;
+    const StartBlockedText text
+        = StartBlockedText::forClaim(SingleInstance::Claim::HeldElsewhere, QStringLiteral("studio-mac"), QDateTime());
+    const struct
+    {
+        Qt::Key key;
+        const char *button;
+        bool startAnyway;
+    } cases[] = {{Qt::Key_Return, "quitButton", false}, {Qt::Key_Enter, "startAnywayButton", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        QQmlComponent component(&harness.engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/Shell/StartBlockedWindow.qml")));
+        std::unique_ptr<QObject> created(component.createWithInitialProperties(
+            {{QStringLiteral("heading"), text.heading},
+             {QStringLiteral("message"), text.message},
+             {QStringLiteral("canStartAnyway"), text.canStartAnyway}}));
+        auto *window = qobject_cast<QQuickWindow *>(created.get());
+        ASSERT_NE(window, nullptr) << component.errorString().toStdString();
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        auto *button = window->findChild<QQuickItem *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, c.key);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(window->property("startAnyway").toBool(), c.startAnyway);
+    }
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// Every window is the kit's application window, which answers Return as the main one does: a view
+// whose root is a bare window would not.
+TEST(StartBlockedWindowKeys, EveryWindowIsTheApplicationsWindow)
+{
+    static const QRegularExpression bareWindow(QStringLiteral("^(Window|ApplicationWindow)\\s*\\{"),
+                                               QRegularExpression::MultilineOption);
+    qsizetype files = 0;
+    const QStringList found = scanViewSources(
+        [](const QString &path, const QString &source) -> QStringList {
+            if (path.endsWith(QLatin1String("/shell/AppWindow.qml")) || !bareWindow.match(source).hasMatch())
+                return {};
+            return {path};
+        },
+        &files);
+    EXPECT_GT(files, 100);
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
 #ifndef Q_OS_MACOS

@@ -10,14 +10,12 @@ import Quillmere.Developer
 Item {
     id: panel
 
-    required property InstallerViewModel state
-
     implicitWidth: panel.model.fullForm ? card.implicitWidth : shortRow.implicitWidth
     implicitHeight: panel.model.fullForm ? card.implicitHeight : shortRow.implicitHeight
 
     readonly property DeveloperActivityPanelModel model: DeveloperActivityPanelModel {
-        state: panel.state.developer
-        chat: panel.state.chat
+        state: InstallerViewModel.developer
+        chat: InstallerViewModel.chat
     }
 
     Timer {

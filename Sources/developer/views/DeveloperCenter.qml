@@ -22,6 +22,18 @@ Rectangle {
     border.color: UI.lineSoft
     Component.onCompleted: workspace.screenShown()
 
+    // The card's shadow, as every screen's card has one: black at 0.06, 2 down, beneath the card.
+    Rectangle {
+        objectName: "developerCardShadow"
+        anchors.fill: parent
+        anchors.topMargin: 2
+        anchors.bottomMargin: -2
+        z: -1
+        radius: parent.radius
+        color: "black"
+        opacity: 0.06
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 18
@@ -55,7 +67,7 @@ Rectangle {
             }
             DeveloperChatPanel {
                 objectName: "developerChatPanel"
-                Layout.minimumWidth: 380
+                Layout.minimumWidth: 360
                 Layout.preferredWidth: 430
                 Layout.maximumWidth: 500
                 Layout.fillWidth: true

@@ -89,9 +89,7 @@ Rectangle {
                 width: parent.width
                 active: InstallerViewModel.chat.chatIsSending
                 visible: active
-                sourceComponent: DeveloperActivityPanel {
-                    state: InstallerViewModel
-                }
+                sourceComponent: DeveloperActivityPanel {}
             }
             // The bottom anchor the scroll brings into view.
             Item {

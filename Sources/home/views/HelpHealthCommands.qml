@@ -5,12 +5,11 @@ import Quillmere.Home
 import Quillmere.Shell
 
 // The health commands tab: the four commands, the recovery and support panel, and the diagnostics
-// log, which takes the height that remains. Each button calls one action of the state object or of
-// its recovery controller.
+// log, which takes the height that remains. Each button calls one action of Home's controller or of
+// the core's recovery points.
 ColumnLayout {
     id: commands
 
-    required property InstallerViewModel state
     required property HelpScreenModel help
 
     spacing: 10
@@ -25,25 +24,25 @@ ColumnLayout {
             text: "Run Health Check"
             symbol: "stethoscope"
             primary: true
-            onClicked: commands.state.home.runHealthCheck()
+            onClicked: InstallerViewModel.home.runHealthCheck()
         }
         HelpCommandButton {
             objectName: "quickRepairButton"
             text: "Quick Repair"
             symbol: "wrench.and.screwdriver.fill"
-            onClicked: commands.state.home.runQuickRepair()
+            onClicked: InstallerViewModel.home.runQuickRepair()
         }
         HelpCommandButton {
             objectName: "backupConfigButton"
             text: "Backup Config"
             symbol: "externaldrive.fill"
-            onClicked: commands.state.recovery.createRecoveryPoint("Manual backup")
+            onClicked: InstallerViewModel.core.recovery.createRecoveryPoint("Manual backup")
         }
         HelpCommandButton {
             objectName: "copyReportButton"
             text: "Copy Report"
             symbol: "doc.on.doc.fill"
-            onClicked: commands.state.home.copyHealthReport()
+            onClicked: InstallerViewModel.home.copyHealthReport()
         }
     }
     Rectangle {
@@ -77,7 +76,7 @@ ColumnLayout {
                     objectName: "recoveryStatus"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: commands.state.recovery.recoveryStatus
+                    text: InstallerViewModel.core.recovery.recoveryStatus
                     color: UI.muted
                     font.pixelSize: 11
                     horizontalAlignment: Text.AlignRight
@@ -94,32 +93,32 @@ ColumnLayout {
                     objectName: "createSnapshotButton"
                     text: "Create Config Snapshot"
                     symbol: "externaldrive.badge.plus"
-                    onClicked: commands.state.recovery.createRecoveryPoint("Manual config snapshot")
+                    onClicked: InstallerViewModel.core.recovery.createRecoveryPoint("Manual config snapshot")
                 }
                 HelpCommandButton {
                     objectName: "restoreLatestButton"
                     text: "Restore Latest Config"
                     symbol: "arrow.counterclockwise"
-                    onClicked: commands.state.recovery.restoreLatestRecoveryPoint()
+                    onClicked: InstallerViewModel.core.recovery.restoreLatestRecoveryPoint()
                 }
                 HelpCommandButton {
                     objectName: "exportSupportReportButton"
                     text: "Export Support Report"
                     symbol: "doc.text.magnifyingglass"
                     primary: true
-                    onClicked: commands.state.home.exportSupportReport()
+                    onClicked: InstallerViewModel.home.exportSupportReport()
                 }
                 HelpCommandButton {
                     objectName: "openRecoveryFolderButton"
                     text: "Open Recovery Folder"
                     symbol: "folder"
-                    onClicked: commands.state.recovery.openRecoveryFolder()
+                    onClicked: InstallerViewModel.core.recovery.openRecoveryFolder()
                 }
                 HelpCommandButton {
                     objectName: "storageRecoveryButton"
                     text: "Storage Recovery"
                     symbol: "externaldrive"
-                    onClicked: commands.state.recovery.showStorageRecovery = true
+                    onClicked: InstallerViewModel.core.recovery.showStorageRecovery = true
                 }
             }
             Text {

@@ -10,11 +10,10 @@ import Quillmere.Shell
 Rectangle {
     id: page
 
-    property InstallerViewModel state: InstallerViewModel
     property string helpTab: "Step by step"
     // Set false where the refreshes must not start (the gallery's fixed states).
     property bool refreshOnShow: true
-    readonly property HelpScreenModel help: HelpScreenModel { state: page.state.home }
+    readonly property HelpScreenModel help: HelpScreenModel { state: InstallerViewModel.home }
     readonly property int tabIndex: help.tabIndex(helpTab)
 
     signal tabChosen(string raw)
@@ -29,8 +28,8 @@ Rectangle {
     Component.onCompleted: {
         if (!refreshOnShow)
             return
-        state.core.refreshRuntimeSnapshot()
-        state.recovery.refreshRecoveryPoints()
+        InstallerViewModel.core.refreshRuntimeSnapshot()
+        InstallerViewModel.core.recovery.refreshRecoveryPoints()
     }
 
     Rectangle {
@@ -75,15 +74,15 @@ Rectangle {
                     objectName: "runCheckButton"
                     text: "Run check"
                     onClicked: {
-                        page.state.core.refreshRuntimeSnapshot()
-                        page.state.home.runHealthCheck()
+                        InstallerViewModel.core.refreshRuntimeSnapshot()
+                        InstallerViewModel.home.runHealthCheck()
                     }
                 }
                 HelpHeaderButton {
                     objectName: "setupGuideButton"
                     text: "Setup guide"
                     primary: true
-                    onClicked: page.state.reopenOnboarding()
+                    onClicked: InstallerViewModel.reopenOnboarding()
                 }
             }
         }
@@ -121,7 +120,7 @@ Rectangle {
                         detail: "Open guided install, updates, and recovery."
                         symbol: "arrow.down.app.fill"
                         tint: UI.accent
-                        onClicked: page.state.core.screen = Navigation.Install
+                        onClicked: InstallerViewModel.core.screen = Navigation.Install
                     }
                     HelpActionCard {
                         objectName: "modelsTopic"
@@ -131,7 +130,7 @@ Rectangle {
                         detail: "Fix local/cloud/OAuth model issues."
                         symbol: "cpu.fill"
                         tint: UI.purple
-                        onClicked: page.state.core.screen = Navigation.Models
+                        onClicked: InstallerViewModel.core.screen = Navigation.Models
                     }
                     HelpActionCard {
                         objectName: "channelsTopic"
@@ -141,7 +140,7 @@ Rectangle {
                         detail: "Repair Telegram, Discord, Slack, WhatsApp and more."
                         symbol: "bubble.left.and.bubble.right.fill"
                         tint: UI.blue
-                        onClicked: page.state.core.screen = Navigation.ChannelSetup
+                        onClicked: InstallerViewModel.core.screen = Navigation.ChannelSetup
                     }
                     HelpActionCard {
                         objectName: "automationsTopic"
@@ -151,7 +150,7 @@ Rectangle {
                         detail: "Check agents, cron jobs, and Kanban tasks."
                         symbol: "calendar.badge.clock"
                         tint: UI.green
-                        onClicked: page.state.core.screen = Navigation.CronJobs
+                        onClicked: InstallerViewModel.core.screen = Navigation.CronJobs
                     }
                 }
             }
@@ -205,7 +204,6 @@ Rectangle {
             }
             HelpHealthCommands {
                 objectName: "healthCommandsTab"
-                state: page.state
                 help: page.help
             }
         }

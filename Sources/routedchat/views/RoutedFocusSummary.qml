@@ -42,7 +42,8 @@ Rectangle {
                 size: 12
             }
             Text {
-                text: "DECISION ON THIS MAC"
+                objectName: "focusDecisionLabel"
+                text: "DECISION ON " + ThisSystem.machine.toUpperCase()
                 color: UI.accent
                 font.pixelSize: 12
                 font.weight: Font.DemiBold

@@ -108,7 +108,7 @@ TEST_F(DeveloperActivityPanelTest, BothFormsLoadInBothAppearances)
             else
                 running(QDateTime::currentDateTimeUtc().addSecs(-125), steps);
             QQuickItem *view = harness.show("import QtQuick\nimport Quillmere.Shell\nimport Quillmere.Developer\n"
-                                            "DeveloperActivityPanel { width: 420; state: InstallerViewModel }");
+                                            "DeveloperActivityPanel { width: 420 }");
             ASSERT_NE(view, nullptr) << harness.errors().join(u'\n').toStdString();
             harness.render();
             EXPECT_EQ(viewtest::findItem(view, u"activityCard"_s)->isVisible(), steps >= 0);

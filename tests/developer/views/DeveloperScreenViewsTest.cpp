@@ -241,6 +241,24 @@ TEST_F(DeveloperScreenViewsTest, ProjectMenuHidesAndShowsTheColumnAndMakesProjec
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
 }
 
+// Squeezed, the request chat keeps 360 of its own; the screen's card casts its shadow below it on
+// the window's background, as every screen's card does.
+TEST_F(DeveloperScreenViewsTest, TheChatKeepsItsLeastWidthAndTheCardCastsAShadow)
+{
+    harness.setAppearance(u"light"_s);
+    state().developer()->setDeveloperProjectsPanelVisible(true);
+    QQuickItem *view = show("import Quillmere.Shell\nRectangle { width: 800; height: 700; color: UI.bg\n"
+                            "DeveloperCenter { objectName: \"center\"; x: 20; y: 20; width: 700; height: 600 } }");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(item(view, u"developerChatPanel"_s)->width(), 360);
+    const QImage image = harness.render();
+    // Just below the card's edge, halfway along it, against the background far from it.
+    const QColor under = image.pixelColor(image.width() * 370 / 800, image.height() * 621 / 700);
+    const QColor away = image.pixelColor(image.width() * 370 / 800, image.height() * 690 / 700);
+    EXPECT_LT(under.lightness(), away.lightness()) << under.name().toStdString() << " over " << away.name().toStdString();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'\n').toStdString();
+}
+
 TEST_F(DeveloperScreenViewsTest, ARowsMenuRenamesRestylesRevealsAndAsksBeforeRemoving)
 {
     const QString folder = projects.filePath(u"shop"_s);

@@ -97,6 +97,12 @@ TEST_F(RoutedChatScreenTest, HeaderButtonsAndFocusViewFollowTheState)
     EXPECT_FALSE(shown(view, u"routedComposerArea"_s));
     EXPECT_TRUE(shown(view, u"routedFocusSummary"_s));
     EXPECT_EQ(item(view, u"focusAnalysis"_s)->property("name").toString(), u"gpt-5.4"_s);
+    // It names the machine in the introduction's own word.
+#ifdef Q_OS_MACOS
+    EXPECT_EQ(text(view, u"focusDecisionLabel"_s), u"DECISION ON THIS MAC"_s);
+#else
+    EXPECT_EQ(text(view, u"focusDecisionLabel"_s), u"DECISION ON THIS COMPUTER"_s);
+#endif
     ASSERT_TRUE(harness.press(view, u"focusButton"_s));
     EXPECT_TRUE(shown(view, u"routedComposerArea"_s));
     EXPECT_EQ(item(view, u"routedEditor"_s)->property("text").toString(), u"Plan the launch"_s);

@@ -16,6 +16,5 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 20
-        state: InstallerViewModel
     }
 }
