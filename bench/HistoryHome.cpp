@@ -1,7 +1,8 @@
 // Lays a returning user's history into a home through the stores themselves, as the application
 // keeps it: `history_home <discussions> <messages per discussion> <board cards> [earlier]`, run with
 // HOME and XDG_CONFIG_HOME naming the home; with "earlier", the discussions as the build before the
-// message rows kept them (a discussion a part). `history_home move` reads such a home's discussions
+// message rows kept them (a discussion a part); with "long", the second discussion has a 50 MB
+// reply as its last message. `history_home move` reads such a home's discussions
 // as a start does, which moves them into rows, and prints the milliseconds it took.
 // bench/history-bench.sh uses it.
 #include "HistoryDiscussions.h"
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: history_home <discussions> <messages> <cards> [earlier] | history_home move\n");
+        std::fprintf(stderr, "usage: history_home <discussions> <messages> <cards> [earlier|long] | history_home move\n");
         return 2;
     }
     const bool earlier = argc == 5 && QByteArray(argv[4]) == "earlier";
@@ -45,7 +46,13 @@ int main(int argc, char *argv[])
     platform::Preferences &preferences = platform::Preferences::standard();
     preferences.setValue(QStringLiteral("quillmere.onboardingCompleted"), true);
 
-    const QList<ChatSession> sessions = historyDiscussions(discussions, messages);
+    QList<ChatSession> sessions = historyDiscussions(discussions, messages);
+    if (argc == 5 && QByteArray(argv[4]) == "long" && sessions.size() > 1) {
+        const QString line = QStringLiteral("A line of a 50 MB reply, with **bold** words and `code` in it.\n");
+        const QString reply = line.repeated(50 * 1024 * 1024 / line.size() + 1);
+        QList<ChatMessage> &kept = sessions[1].messages;
+        kept.append(ChatMessage::make(QStringLiteral("assistant"), reply));
+    }
     if (earlier) {
         QList<platform::Preferences::RecordPart> parts;
         for (const ChatSession &session : sessions)

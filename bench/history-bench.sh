@@ -10,8 +10,9 @@
 # Then a year of history against an empty home: a start, five seconds past its first frame, in the empty home and in
 # one of 300 discussions of 1,000 messages (peak memory and processor time at most 1.2 times the
 # empty home's); in a real X window (DISPLAY set), the chat shown and ten 1,000-message discussions
-# opened one after the other (each settled within 0.5 s; the resident memory after ten at most 1.2
-# times that after one); and the first start after the build before the message rows, with 100
+# opened one after the other, then six switches between the last two (each settled within 0.5 s;
+# the resident memory after ten at most 1.2 times that after one), and the same with two
+# discussions of 10,000 messages; and the first start after the build before the message rows, with 100
 # discussions of 1,000 messages kept a discussion a part (its first frame at most 1.2 times the
 # small home's, the move of them into rows at most 5 s).
 #   bench/history-bench.sh [build folder] [runs]   (default build/dev, 3; build/release for the real figure)
@@ -99,18 +100,24 @@ start_and_quit() {
   echo "$first_frame $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $peak"
 }
 
-# Ten discussions opened in a real X window: prints "<median ms> <slowest ms> <KB after one> <KB after ten>".
+# Discussions opened in a real X window, then switches between the last two: <home> <opened>
+# <switches>; prints "<median ms> <slowest ms> <KB after one> <KB after the last> <switch median ms>
+# <slowest switch ms>".
 open_discussions() {
   local home="$work/run"
   rm -rf "$home"
   cp -a "$work/$1" "$home"
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=xcb \
-    PATH=/usr/bin:/bin QUILLMERE_DISCUSSION_TOUR=10 timeout 600 "$app" > "$home/opened" 2>"$home/stderr" \
+    PATH=/usr/bin:/bin QUILLMERE_DISCUSSION_TOUR="$2" QUILLMERE_DISCUSSION_TOUR_SWITCHES="$3" \
+    timeout 600 "$app" > "$home/opened" 2>"$home/stderr" \
     || { echo "$1: the discussion tour ended with a failure" >&2; cat "$home/stderr" >&2; exit 1; }
   grep -q '^discussion-tour-finished' "$home/opened" || { echo "$1: unfinished discussion tour" >&2; exit 1; }
-  local times; times=$(awk '/^discussion-opened/ { print $3 }' "$home/opened")
+  local times switches
+  times=$(awk '/^discussion-opened/ { print $3 }' "$home/opened")
+  switches=$(awk '/^discussion-switched/ { print $3 }' "$home/opened")
   echo "$(echo "$times" | median) $(echo "$times" | sort -n | tail -1)" \
-    "$(awk '/^discussion-opened 0 / { print $4 }' "$home/opened")" "$(awk '/^discussion-opened/ { k = $4 } END { print k }' "$home/opened")"
+    "$(awk '/^discussion-opened 0 / { print $4 }' "$home/opened")" "$(awk '/^discussion-opened/ { k = $4 } END { print k }' "$home/opened")" \
+    "$(echo "$switches" | median) $(echo "$switches" | sort -n | tail -1)"
 }
 
 # The move of the earlier form into rows, as a start makes it, in a copy of the home: prints its ms.
@@ -128,8 +135,10 @@ lay_home big 100 1000 500
 lay_home empty 0 0 0
 lay_home year 300 1000 500
 lay_home earlier 100 1000 500 earlier
+[[ -n "${DISPLAY:-}" ]] && lay_home long 3 10000 0
 : > "$work/small.runs"; : > "$work/big.runs"; : > "$work/empty.runs"; : > "$work/year.runs"
 : > "$work/earlier.runs"; : > "$work/small-start.runs"; : > "$work/move.runs"; : > "$work/opened.runs"
+: > "$work/long.runs"
 for ((i = 0; i < runs; i++)); do
   tour small >> "$work/small.runs"
   tour big >> "$work/big.runs"
@@ -138,7 +147,10 @@ for ((i = 0; i < runs; i++)); do
   start_and_quit year >> "$work/year.runs"
   start_and_quit earlier >> "$work/earlier.runs"
   move_once earlier >> "$work/move.runs"
-  [[ -n "${DISPLAY:-}" ]] && open_discussions year >> "$work/opened.runs"
+  if [[ -n "${DISPLAY:-}" ]]; then
+    open_discussions year 10 6 >> "$work/opened.runs"
+    open_discussions long 2 6 >> "$work/long.runs"
+  fi
 done
 column() { cut -d' ' -f"$2" "$work/$1.runs" | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -162,10 +174,16 @@ printf '%-36s %10s s %10s s %7sx   (goal 1.2x)\n' "start-up processor time" "$e_
 if [[ -s "$work/opened.runs" ]]; then
   o_median=$(column opened 1); o_slowest=$(column opened 2); o_one=$(column opened 3); o_ten=$(column opened 4)
   printf '%-36s %9s ms %9s ms            (goal 500 ms; median, slowest of ten)\n' "opening a 1,000-message discussion" "$o_median" "$o_slowest"
+  printf '%-36s %9s ms %9s ms            (goal 500 ms; median, slowest of six)\n' "switching between two of 1,000" \
+    "$(column opened 5)" "$(column opened 6)"
   printf '%-36s %9s MB %9s MB %7sx   (goal 1.2x; after one, after ten)\n' "resident memory, discussions opened" \
     "$((o_one / 1024))" "$((o_ten / 1024))" "$(ratio "$o_ten" "$o_one")"
+  printf '%-36s %9s ms %9s ms            (goal 500 ms; median, slowest of two)\n' "opening a 10,000-message discussion" \
+    "$(column long 1)" "$(column long 2)"
+  printf '%-36s %9s ms %9s ms            (goal 500 ms; median, slowest of six)\n' "switching between two of 10,000" \
+    "$(column long 5)" "$(column long 6)"
 else
-  echo "opening discussions: no DISPLAY, not measured"
+  echo "opening and switching discussions: no DISPLAY, not measured"
 fi
 printf '%-36s %9s ms %9s ms %7sx   (goal 1.2x; small home, earlier form)\n' "first start after the build before" "$ss_frame" "$l_frame" \
   "$(ratio "$l_frame" "$ss_frame")"

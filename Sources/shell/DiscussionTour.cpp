@@ -8,6 +8,7 @@
 #include <QtCore/QThreadPool>
 #include <QtQuick/QQuickWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ DiscussionTour::DiscussionTour(QQuickWindow *window, InstallerViewModel *state, 
     , m_window(window)
     , m_state(state)
     , m_discussions(discussions)
+    , m_switches(qEnvironmentVariableIntValue("QUILLMERE_DISCUSSION_TOUR_SWITCHES"))
 {
     m_poll.setInterval(5);
     m_clock.start();
@@ -54,8 +56,16 @@ void DiscussionTour::start()
 
 void DiscussionTour::openNext()
 {
+    const int opened = std::min<int>(m_discussions, int(m_order.size()));
+    if (m_opened + 1 >= opened && opened >= 2 && m_switched < m_switches) {
+        // Back to the one before the discussion shown, then forth again.
+        m_opened = opened;
+        m_state->chat()->selectChatSession(m_order.at(opened - 1 - (++m_switched % 2)));
+        waitUntilQuiet(true);
+        return;
+    }
     ++m_opened;
-    if (m_opened >= m_discussions || m_opened >= m_order.size()) {
+    if (m_opened >= opened) {
         report("discussion-tour-finished");
         QCoreApplication::quit();
         return;
@@ -86,8 +96,9 @@ void DiscussionTour::waitUntilQuiet(bool needsMessages)
         if (m_opened < 0)
             report(QByteArray("discussion-tour-ready ") + QByteArray::number(residentKB()));
         else
-            report(QByteArray("discussion-opened ") + QByteArray::number(m_opened) + ' '
-                   + QByteArray::number(m_lastFrame - began) + ' ' + QByteArray::number(residentKB()));
+            report((m_switched > 0 ? QByteArray("discussion-switched ") + QByteArray::number(m_switched - 1)
+                                   : QByteArray("discussion-opened ") + QByteArray::number(m_opened))
+                   + ' ' + QByteArray::number(m_lastFrame - began) + ' ' + QByteArray::number(residentKB()));
         QTimer::singleShot(0, this, &DiscussionTour::openNext);
     });
     m_poll.start();

@@ -11,13 +11,16 @@ class QQuickWindow;
 
 // Opening discussions as a user does, for the history benchmark: with QUILLMERE_DISCUSSION_TOUR=<n>
 // set, once the start-up has finished it shows the chat, then selects n other discussions one
-// after the other, each once the window has stopped drawing the one before, and quits. With
+// after the other, each once the window has stopped drawing the one before; then, with
+// QUILLMERE_DISCUSSION_TOUR_SWITCHES=<k>, goes k times back and forth between the last two it
+// opened (each switch to a discussion whose messages are already read), and quits. With
 // QUILLMERE_DISCUSSION_TOUR_NOTE set too, each discussion opened gets that text as a message of the
 // assistant's (a check of the records writes so while it kills the program).
 //
 // Lines: "discussion-tour-ready <resident KB>" once the chat is shown and settled; "discussion-opened
 // <i> <ms> <resident KB>" per discussion, the time from the selection to the last frame drawn before
-// the window went quiet, with its messages shown; "discussion-tour-finished" last.
+// the window went quiet, with its messages shown; "discussion-switched <i> <ms> <resident KB>" per
+// switch, timed the same way; "discussion-tour-finished" last.
 class DiscussionTour : public QObject
 {
     Q_OBJECT
@@ -38,6 +41,8 @@ private:
     QPointer<InstallerViewModel> m_state;
     int m_discussions = 0;
     int m_opened = -1; // -1: the chat itself
+    int m_switches = 0;
+    int m_switched = 0;
     QStringList m_order;
     QTimer m_poll;
     QElapsedTimer m_clock;

@@ -23,6 +23,9 @@ Item {
     required property string toolTitle
     required property string toolIcon
     required property var rendered
+    // Whether the text is the beginning of a longer message, and the whole's length.
+    required property bool textCut
+    required property int wholeLength
     required property ChatTranscriptActions actions
 
     readonly property string kind: ChatScreenRules.bubbleKind(role)
@@ -131,19 +134,27 @@ Item {
                     frame: 24
                     implicitWidth: 26
                     enabled: !InstallerViewModel.chat.chatIsSending
-                    onClicked: actionsMenu.popup()
+                    onClicked: {
+                        actionsMenu.active = true
+                        actionsMenu.item.popup()
+                    }
 
-                    ChatMenu {
+                    // Made when first opened: a menu made with every bubble was a good part of
+                    // what opening a discussion cost.
+                    Loader {
                         id: actionsMenu
 
-                        objectName: "actionsMenu"
+                        active: false
+                        sourceComponent: ChatMenu {
+                            objectName: "actionsMenu"
 
-                        Repeater {
-                            model: bubble.actions.menuFor(bubble.role, bubble.pinned)
-                            delegate: MenuItem {
-                                required property var modelData
-                                text: modelData.text
-                                onTriggered: bubble.actions.trigger(modelData.action, bubble.messageID)
+                            Repeater {
+                                model: bubble.actions.menuFor(bubble.role, bubble.pinned)
+                                delegate: MenuItem {
+                                    required property var modelData
+                                    text: modelData.text
+                                    onTriggered: bubble.actions.trigger(modelData.action, bubble.messageID)
+                                }
                             }
                         }
                     }
@@ -170,6 +181,28 @@ Item {
                 width: column.width
                 sourceComponent: ChatRenderedText {
                     chunks: bubble.rendered
+                }
+            }
+
+            // A long message shows its beginning; the whole opens in the transcript's viewer.
+            RowLayout {
+                objectName: "cutMessageRow"
+                visible: bubble.textCut
+                width: column.width
+                spacing: 8
+
+                Text {
+                    objectName: "cutMessageNote"
+                    Layout.fillWidth: true
+                    text: ChatScreenRules.cutMessageNote(bubble.text.length, bubble.wholeLength)
+                    color: UI.muted
+                    font.pixelSize: 11
+                    elide: Text.ElideRight
+                }
+                CompactChatButton {
+                    objectName: "showWholeMessage"
+                    text: "Show whole message"
+                    onClicked: bubble.actions.showWhole(bubble.messageID)
                 }
             }
 

@@ -1,5 +1,6 @@
 #include "chat/views/ChatScreenRules.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QVariantMap>
 
 #include <algorithm>
@@ -37,6 +38,16 @@ QString ChatScreenRules::bubbleIcon(const QString &role)
 bool ChatScreenRules::showsModelChip(const QString &role, const QString &modelName)
 {
     return bubbleKind(role) != QLatin1String("user") && !modelName.trimmed().isEmpty();
+}
+
+QString ChatScreenRules::characterCount(qint64 count)
+{
+    return QLocale(QLocale::English).toString(count) + (count == 1 ? QStringLiteral(" character") : QStringLiteral(" characters"));
+}
+
+QString ChatScreenRules::cutMessageNote(qint64 shown, qint64 whole)
+{
+    return QStringLiteral("Showing the first %1 of %2.").arg(QLocale(QLocale::English).toString(shown), characterCount(whole));
 }
 
 QString ChatScreenRules::deleteProjectMessage(const QString &title)

@@ -35,6 +35,11 @@ public:
     Q_INVOKABLE static QString bubbleIcon(const QString &role);
     Q_INVOKABLE static bool showsModelChip(const QString &role, const QString &modelName);
 
+    // A count of characters as the transcript writes it ("52,428,800 characters"), and the line
+    // under a long message's beginning.
+    Q_INVOKABLE static QString characterCount(qint64 count);
+    Q_INVOKABLE static QString cutMessageNote(qint64 shown, qint64 whole);
+
     // The "Delete project?" confirmation's message for the project titled `title`.
     Q_INVOKABLE static QString deleteProjectMessage(const QString &title);
 

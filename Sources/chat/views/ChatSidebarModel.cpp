@@ -2,6 +2,8 @@
 
 #include "chat/views/ChatScreenRules.h"
 
+#include <algorithm>
+
 ChatSidebarModel::ChatSidebarModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -57,9 +59,25 @@ void ChatSidebarModel::update()
                 rows.append(sessionRow(session, QString()));
         }
     }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    // The same rows in the same order (another discussion selected, a message count grown): the
+    // rows that changed say so and the list keeps its rows. Made anew on every selection, the
+    // rows on view cost each switch more the more discussions there were.
+    const bool sameRows = rows.size() == m_rows.size()
+        && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), [](const Row &now, const Row &shown) {
+               return now.kind == shown.kind && now.itemID == shown.itemID && now.projectID == shown.projectID;
+           });
+    if (!sameRows) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+        return;
+    }
+    for (qsizetype at = 0; at < rows.size(); ++at) {
+        if (rows[at] == m_rows[at])
+            continue;
+        m_rows[at] = rows[at];
+        emit dataChanged(index(int(at)), index(int(at)));
+    }
 }
 
 QString ChatSidebarModel::chatProjectColor(const QString &colorName)

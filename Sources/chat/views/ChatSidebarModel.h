@@ -39,6 +39,7 @@ public:
         QString colorRole; // a project's colour, a palette name
         bool editing = false;
         QString detail; // a discussion's second line
+        friend bool operator==(const Row &, const Row &) = default;
     };
 
     explicit ChatSidebarModel(QObject *parent = nullptr);

@@ -134,6 +134,17 @@ Rectangle {
         }
     }
 
+    ChatWholeMessageViewer {
+        id: wholeMessage
+
+        actions: panel.actions
+    }
+
+    Connections {
+        target: panel.actions
+        function onWholeMessageRequested(messageID) { wholeMessage.show(messageID) }
+    }
+
     ChatContextUsageBar {
         objectName: "contextBar"
         header: panel.header

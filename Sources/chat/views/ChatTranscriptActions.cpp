@@ -1,7 +1,10 @@
 #include "chat/views/ChatTranscriptActions.h"
 
+#include "chat/views/ChatLongText.h"
 #include "engine/SecretRedactor.h"
+#include "platform/WorkerCall.h"
 
+#include <QtCore/QThreadPool>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 
@@ -103,9 +106,19 @@ void ChatTranscriptActions::copy(const QString &messageID)
     const std::optional<ChatMessage> found = message(messageID);
     if (!found)
         return;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(SecretRedactor::redactConfigText(found->text));
+    const auto place = [this](const QString &text) {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text);
+        emit copied();
+    };
+    if (!ChatLongText::isLong(found->text)) {
+        place(SecretRedactor::redactConfigText(found->text));
+        return;
+    }
+    WorkerCall::whenAnswered(this, WorkerCall::start(*QThreadPool::globalInstance(), [text = found->text] {
+        return SecretRedactor::redactConfigText(text);
+    }), place);
 }
 
 void ChatTranscriptActions::showDetails()

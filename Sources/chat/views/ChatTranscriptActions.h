@@ -55,8 +55,11 @@ public:
     Q_INVOKABLE static QVariantList menuFor(const QString &role, bool pinned);
     Q_INVOKABLE void trigger(const QString &action, const QString &messageID);
 
-    // The clipboard gets the message text with its secrets masked, and nothing else.
+    // The clipboard gets the message text, whole, with its secrets masked, and nothing else; a long
+    // message is masked on a worker and reaches the clipboard when that is done.
     Q_INVOKABLE void copy(const QString &messageID);
+    // Asks the transcript to show a long message whole, in its viewer.
+    Q_INVOKABLE void showWhole(const QString &messageID) { emit wholeMessageRequested(messageID); }
     // "Show details": clean view ends for the whole chat.
     Q_INVOKABLE void showDetails();
 
@@ -78,14 +81,19 @@ public:
     // Whether a goal plan is stored for a discussion, as the goal link tells; tests give their own.
     std::function<bool(const QString &sessionID)> goalPlanStored;
 
+    // The message of the transcript served that carries this id.
+    std::optional<ChatMessage> message(const QString &messageID) const;
+
 signals:
     void stateChanged();
+    void wholeMessageRequested(const QString &messageID);
+    // A copy is on the clipboard.
+    void copied();
     void goalLinkChanged();
     void revisionChanged();
     void developerChanged();
 
 private:
-    std::optional<ChatMessage> message(const QString &messageID) const;
     void bump();
 
     FollowedObject<ChatController> m_state{this};

@@ -1,5 +1,6 @@
 #include "chat/views/ChatTranscriptModel.h"
 
+#include "chat/views/ChatLongText.h"
 #include "chat/views/ChatRenderedText.h"
 #include "platform/WorkerCall.h"
 
@@ -54,7 +55,7 @@ QVariant ChatTranscriptModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case IdRole: return message.id.toString(QUuid::WithoutBraces);
     case MessageRole: return message.role;
-    case TextRole: return message.text;
+    case TextRole: return ChatLongText::beginning(message.text);
     case ModelNameRole: return message.modelName.value_or(QString());
     case MetadataRole: return message.metadata.value_or(QString());
     case ImagePathRole: return message.imagePath.value_or(QString());
@@ -76,6 +77,8 @@ QVariant ChatTranscriptModel::data(const QModelIndex &index, int role) const
         return !option ? QString() : role == ToolTitleRole ? option->title : option->systemImage;
     }
     case RenderedRole: return rendered(index.row());
+    case TextCutRole: return ChatLongText::isLong(message.text);
+    case WholeLengthRole: return message.text.size();
     default: return {};
     }
 }
@@ -86,7 +89,7 @@ QHash<int, QByteArray> ChatTranscriptModel::roleNames() const
             {ModelNameRole, "modelName"}, {MetadataRole, "metadata"}, {ImagePathRole, "imagePath"}, {ImageSourceRole, "imageSource"},
             {ImageLoadsAtOnceRole, "imageLoadsAtOnce"},
             {PinnedRole, "pinned"},       {ToolTitleRole, "toolTitle"}, {ToolIconRole, "toolIcon"},
-            {RenderedRole, "rendered"}};
+            {RenderedRole, "rendered"},  {TextCutRole, "textCut"},     {WholeLengthRole, "wholeLength"}};
 }
 
 QStringList ChatTranscriptModel::rendered(int row) const
@@ -94,12 +97,14 @@ QStringList ChatTranscriptModel::rendered(int row) const
     const ChatMessage &message = m_messages[row];
     if (message.role == QLatin1String("user") || message.role == QLatin1String("error"))
         return {};
-    const size_t textHash = qHash(message.text);
+    // A long message is rendered as far as the transcript shows it.
+    const QString shown = ChatLongText::beginning(message.text);
+    const size_t textHash = qHash(shown);
     const auto known = m_rendered.constFind(message.id);
     if (known != m_rendered.cend() && known->textHash == textHash)
         return known->chunks;
-    if (message.text.size() <= ChatRenderedText::inlineLimit) {
-        QStringList chunks = ChatRenderedText::render(message.text);
+    if (shown.size() <= ChatRenderedText::inlineLimit) {
+        QStringList chunks = ChatRenderedText::render(shown);
         m_rendered.insert(message.id, {textHash, chunks});
         return chunks;
     }
@@ -109,7 +114,7 @@ QStringList ChatTranscriptModel::rendered(int row) const
     const QUuid id = message.id;
     auto *self = const_cast<ChatTranscriptModel *>(this);
     WorkerCall::whenAnswered(self, WorkerCall::start(*QThreadPool::globalInstance(),
-                                                     [text = message.text] { return ChatRenderedText::render(text); }),
+                                                     [shown] { return ChatRenderedText::render(shown); }),
                              [self, id, textHash](const QStringList &chunks) {
                                  self->m_rendering.remove(id);
                                  self->m_rendered.insert(id, {textHash, chunks});

@@ -36,8 +36,13 @@ public:
         PinnedRole,
         ToolTitleRole,
         ToolIconRole,
-        // A reply's rich-text chunks (see ChatRenderedText); empty while a long one is rendered.
+        // A reply's rich-text chunks (see ChatRenderedText) of the text shown; empty while a long one
+        // is rendered.
         RenderedRole,
+        // Whether the text shown is the beginning of a longer message (see ChatLongText), and how
+        // many characters the whole has.
+        TextCutRole,
+        WholeLengthRole,
     };
 
     explicit ChatTranscriptModel(QObject *parent = nullptr);

@@ -20,6 +20,9 @@ Rectangle {
     required property string displayText
     required property string copyText
     required property string metadata
+    // Whether the text is the beginning of a longer message, and the whole's length.
+    required property bool textCut
+    required property int wholeLength
     readonly property color tintColor: UI[tint]
 
     implicitHeight: column.implicitHeight + 22
@@ -68,7 +71,8 @@ Rectangle {
                 implicitWidth: 18
                 implicitHeight: 18
                 Accessible.name: "Copy"
-                onClicked: bubble.workspace.copyText(bubble.copyText)
+                // A long message is masked on a worker on its way to the clipboard.
+                onClicked: bubble.textCut ? bubble.actions.copy(bubble.messageID) : bubble.workspace.copyText(bubble.copyText)
                 contentItem: Icon {
                     symbol: "doc.on.doc"
                     color: UI.muted
@@ -92,6 +96,26 @@ Rectangle {
             selectionColor: UI.accent
             font.pixelSize: 13
             wrapMode: TextEdit.Wrap
+        }
+        // A long message shows its beginning; the whole opens in the transcript's viewer.
+        RowLayout {
+            objectName: "cutMessageRow"
+            Layout.fillWidth: true
+            visible: bubble.textCut
+            spacing: 8
+
+            Text {
+                Layout.fillWidth: true
+                text: ChatScreenRules.cutMessageNote(bubble.displayText.length, bubble.wholeLength)
+                color: UI.muted
+                font.pixelSize: 11
+                elide: Text.ElideRight
+            }
+            CompactChatButton {
+                objectName: "showWholeMessage"
+                text: "Show whole message"
+                onClicked: bubble.actions.showWhole(bubble.messageID)
+            }
         }
         Loader {
             Layout.fillWidth: true

@@ -24,6 +24,17 @@ Rectangle {
         developer: true
     }
 
+    ChatWholeMessageViewer {
+        id: wholeMessage
+
+        actions: recoveryActions
+    }
+
+    Connections {
+        target: recoveryActions
+        function onWholeMessageRequested(messageID) { wholeMessage.show(messageID) }
+    }
+
     ListView {
         id: transcript
 

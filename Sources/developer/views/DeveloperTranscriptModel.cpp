@@ -1,5 +1,6 @@
 #include "developer/views/DeveloperTranscriptModel.h"
 
+#include "chat/views/ChatLongText.h"
 #include "developer/views/DeveloperScreenRules.h"
 
 #include <algorithm>
@@ -63,11 +64,15 @@ QVariant DeveloperTranscriptModel::data(const QModelIndex &index, int role) cons
         return DeveloperScreenRules::bubbleModelName(message.role, message.modelName.value_or(QString()));
     case TextRole:
         // Redacted anew on each read: nothing unredacted is kept for the view.
-        return DeveloperScreenRules::bubbleText(message.role, message.text);
+        return DeveloperScreenRules::bubbleText(message.role, ChatLongText::beginning(message.text));
     case CopyTextRole:
         return message.text;
     case MetadataRole:
         return message.metadata.value_or(QString());
+    case TextCutRole:
+        return ChatLongText::isLong(message.text);
+    case WholeLengthRole:
+        return message.text.size();
     default:
         return {};
     }
@@ -77,5 +82,6 @@ QHash<int, QByteArray> DeveloperTranscriptModel::roleNames() const
 {
     return {{IdRole, "messageID"},   {RoleRole, "role"},        {KindRole, "kind"},       {LabelRole, "label"},
             {TintRole, "tint"},      {ModelNameRole, "modelName"}, {TextRole, "displayText"},
-            {CopyTextRole, "copyText"}, {MetadataRole, "metadata"}};
+            {CopyTextRole, "copyText"}, {MetadataRole, "metadata"}, {TextCutRole, "textCut"},
+            {WholeLengthRole, "wholeLength"}};
 }

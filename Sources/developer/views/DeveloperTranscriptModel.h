@@ -28,9 +28,11 @@ public:
         LabelRole,
         TintRole,      // the palette role of the label and the frame
         ModelNameRole, // empty when none is shown
-        TextRole,      // what the body shows
+        TextRole,      // what the body shows: a long message's beginning (see ChatLongText)
         CopyTextRole,  // the stored text; redacted when copied
         MetadataRole,
+        TextCutRole,   // whether the body shows the beginning of a longer message
+        WholeLengthRole,
     };
 
     explicit DeveloperTranscriptModel(QObject *parent = nullptr);

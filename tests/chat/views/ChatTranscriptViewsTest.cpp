@@ -2,6 +2,7 @@
 // formatting (styled, secrets masked, nothing fetched, long replies in chunks), the bubbles, cards
 // and memory panel on screen, the scroll to the newest message, and a window that keeps
 // answering while a very long reply joins a very long conversation.
+#include "chat/views/ChatLongText.h"
 #include "chat/views/ChatMemoryPanelModel.h"
 #include "chat/views/ChatRenderedText.h"
 #include "chat/views/ChatTranscriptActions.h"
@@ -14,6 +15,7 @@
 #include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
@@ -137,6 +139,53 @@ TEST(ChatRenderedTextTest, ALongReplyComesInChunksThatRebuildIt)
     EXPECT_TRUE(text.contains(QStringLiteral("third")));
 }
 
+TEST(ChatLongTextTest, TheBeginningAndThePagesCutAtLinesAndNeverInsideACharacter)
+{
+    const QString line = QStringLiteral("A line of a long message \U0001F600 with an emoji in it.\n");
+    QString lines;
+    while (lines.size() < 100000)
+        lines += line;
+    // One line of a hundred thousand characters, an emoji on every cut a count of code units makes.
+    QString oneLine;
+    while (oneLine.size() < 100000)
+        oneLine += QStringLiteral("\U0001F600");
+    const struct
+    {
+        const char *what;
+        QString text;
+        bool cutAtLines;
+    } cases[] = {{"lines", lines, true}, {"one line of emoji", oneLine, false}};
+    for (const auto &testCase : cases) {
+        const QString &text = testCase.text;
+        const QString beginning = ChatLongText::beginning(text);
+        EXPECT_TRUE(text.startsWith(beginning)) << testCase.what;
+        EXPECT_LE(beginning.size(), 2 * ChatLongText::shownCharacters) << testCase.what;
+        EXPECT_GE(beginning.size(), ChatLongText::shownCharacters / 2) << testCase.what;
+        EXPECT_FALSE(beginning.back().isHighSurrogate()) << testCase.what;
+        if (testCase.cutAtLines)
+            EXPECT_TRUE(beginning.endsWith(QLatin1Char('\n'))) << testCase.what;
+
+        const QList<qsizetype> starts = ChatLongText::pageStarts(text);
+        ASSERT_FALSE(starts.isEmpty());
+        EXPECT_EQ(starts.front(), 0);
+        QString rebuilt;
+        for (qsizetype page = 0; page < starts.size(); ++page) {
+            const qsizetype end = page + 1 < starts.size() ? starts[page + 1] : text.size();
+            EXPECT_LE(end - starts[page], ChatLongText::pageCharacters) << testCase.what;
+            EXPECT_GT(end, starts[page]) << testCase.what;
+            EXPECT_FALSE(text.at(end - 1).isHighSurrogate()) << testCase.what << " page " << page;
+            if (testCase.cutAtLines && end < text.size())
+                EXPECT_TRUE(text.at(end - 1) == QLatin1Char('\n')) << testCase.what << " page " << page;
+            rebuilt += text.mid(starts[page], end - starts[page]);
+        }
+        EXPECT_EQ(rebuilt, text) << testCase.what;
+    }
+    // A short message is shown whole, and is one page.
+    EXPECT_EQ(ChatLongText::beginning(line), line);
+    EXPECT_FALSE(ChatLongText::isLong(line));
+    EXPECT_EQ(ChatLongText::pageStarts(line), QList<qsizetype>{0});
+}
+
 class ChatTranscriptViewsTest : public ::testing::Test
 {
 protected:
@@ -206,6 +255,7 @@ TEST_F(ChatTranscriptViewsTest, BubblesShowTheirChipsMenusAndDetails)
         EXPECT_FALSE(shown(bubble(view, 2), "modelChip")) << "a model name of only spaces";
         // The menus offer what their message's role allows.
         for (const auto &[item, count] : {std::pair{user, 4}, std::pair{answer, 5}}) {
+            QMetaObject::invokeMethod(findItem(item, QStringLiteral("actionsButton")), "clicked");
             QObject *menu = item->findChild<QObject *>(QStringLiteral("actionsMenu"));
             ASSERT_NE(menu, nullptr);
             EXPECT_EQ(menu->property("count").toInt(), count);
@@ -517,6 +567,141 @@ TEST_F(ChatTranscriptViewsTest, AMegabyteReplyEntersTenThousandMessagesWithoutFr
     EXPECT_LT(appendRounds[1], storeRounds[1])
         << "an append held the UI thread for " << appendRounds[1] << " ms; storing the conversation takes "
         << storeRounds[1] << " ms";
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// How long the UI thread worked between two ticks of a 16 ms timer, the worst gap while it ticks:
+// the thread's own CPU time, so that a machine busy with other work (which delays the tick without
+// the window doing anything) does not count as the window freezing.
+class ThreadGapMeter
+{
+public:
+    ThreadGapMeter()
+    {
+        ticker.setInterval(16);
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            const qint64 now = threadMilliseconds();
+            worst = std::max(worst, now - last);
+            last = now;
+        });
+        last = threadMilliseconds();
+        ticker.start();
+    }
+    // Counts from now on: what the test itself did on the thread since the last tick is no part
+    // of the window's work.
+    void resume() { last = threadMilliseconds(); }
+    // Notes the worst gap since the last note under a name, and starts the next.
+    void note(const char *what)
+    {
+        phases.append({what, worst});
+        worst = 0;
+    }
+    static qint64 threadMilliseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
+    QTimer ticker;
+    qint64 last = 0;
+    qint64 worst = 0;
+    QList<std::pair<const char *, qint64>> phases;
+};
+
+TEST_F(ChatTranscriptViewsTest, AFiftyMegabyteMessageShowsItsBeginningAndReadsWholeWithoutHoldingTheWindow)
+{
+    const QString line = QStringLiteral("A line of the very long message, with **bold** words and `code` to fill it up.\n");
+    QString text = line.repeated(50 * 1024 * 1024 / line.size() + 1);
+    text += QStringLiteral("OPENROUTER_API_KEY=") + secretKey + QStringLiteral("\nThe end.");
+    const ChatMessage question = ChatMessage::make(QStringLiteral("user"), text);
+    const ChatMessage reply = ChatMessage::make(QStringLiteral("assistant"), text);
+    state().chat()->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("Hello"))});
+    QQuickItem *view = showChat();
+    ASSERT_NE(view, nullptr);
+    harness.render();
+
+    // From the discussion's arrival to the whole read and copied, the window keeps answering.
+    state().chat()->setChatMessages({question, reply});
+    const qsizetype whole = state().chat()->chatMessages().at(0).text.size();
+    ThreadGapMeter gaps;
+    harness.render();
+    QQuickItem *user = bubble(view, 0);
+    ASSERT_NE(user, nullptr);
+    gaps.note("showing the discussion");
+    // The bubbles lay out the beginning only, and say so.
+    const QString beginning = findItem(user, QStringLiteral("bubbleText"))->property("text").toString();
+    EXPECT_TRUE(text.startsWith(beginning));
+    EXPECT_LE(beginning.size(), 2 * ChatLongText::shownCharacters);
+    EXPECT_TRUE(shown(user, "cutMessageRow"));
+    EXPECT_EQ(findItem(user, QStringLiteral("cutMessageNote"))->property("text").toString(),
+              QStringLiteral("Showing the first %1 of %2 characters.")
+                  .arg(QLocale(QLocale::English).toString(beginning.size()), QLocale(QLocale::English).toString(whole)));
+    gaps.resume();
+    QQuickItem *answer = bubble(view, 1);
+    ASSERT_NE(answer, nullptr);
+    QQuickItem *replyText = nullptr;
+    waitFor([&] {
+        QQuickItem *loader = findItem(answer, QStringLiteral("replyText"));
+        replyText = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+        const QVariantList chunks = replyText ? replyText->property("chunks").toList() : QVariantList();
+        return !chunks.isEmpty() && replyText->property("shown").toInt() == chunks.size();
+    });
+    gaps.note("rendering the reply's beginning");
+    ASSERT_NE(replyText, nullptr);
+    EXPECT_TRUE(shown(answer, "cutMessageRow"));
+    QVariant html;
+    QMetaObject::invokeMethod(replyText, "shownText", Q_RETURN_ARG(QVariant, html));
+    QTextDocument rendered;
+    rendered.setHtml(html.toString());
+    EXPECT_LE(rendered.characterCount(), 2 * ChatLongText::shownCharacters);
+    EXPECT_TRUE(rendered.toPlainText().startsWith(QStringLiteral("A line of the very long message, with bold words")));
+
+    // "Show whole message" opens the viewer, which makes its pages on a worker and lays out only
+    // those on view, down to the last.
+    gaps.resume();
+    QMetaObject::invokeMethod(findItem(answer, QStringLiteral("showWholeMessage")), "clicked");
+    QObject *viewer = view->findChild<QObject *>(QStringLiteral("wholeMessageViewer"));
+    ASSERT_NE(viewer, nullptr);
+    waitFor([&] { return viewer->property("opened").toBool(); });
+    QQuickItem *pages = findItem(viewer->property("contentItem").value<QQuickItem *>(), QStringLiteral("wholeMessagePages"));
+    ASSERT_NE(pages, nullptr);
+    waitFor([&] { return pages->property("count").toInt() > 0; });
+    QMetaObject::invokeMethod(pages, "positionViewAtEnd");
+    harness.render();
+    gaps.note("opening the viewer at its end");
+    EXPECT_GE(pages->property("count").toLongLong(), text.size() / ChatLongText::pageCharacters);
+    QQuickItem *contents = pages->property("contentItem").value<QQuickItem *>();
+    qsizetype laidOut = 0;
+    QString last;
+    for (QQuickItem *page : contents->childItems()) {
+        laidOut += page->property("text").toString().size();
+        if (page->property("page").toString().endsWith(QStringLiteral("The end.")))
+            last = page->property("text").toString();
+    }
+    EXPECT_LT(laidOut, 100 * ChatLongText::pageCharacters);
+    EXPECT_TRUE(last.endsWith(QStringLiteral("The end.")));
+    EXPECT_FALSE(last.contains(secretKey));
+
+    // Copying takes the message whole, its secret masked.
+    QGuiApplication::clipboard()->clear();
+    ChatTranscriptActions *actions = viewer->property("actions").value<ChatTranscriptActions *>();
+    ASSERT_NE(actions, nullptr);
+    QSignalSpy copied(actions, &ChatTranscriptActions::copied);
+    gaps.resume();
+    QMetaObject::invokeMethod(findItem(viewer->property("contentItem").value<QQuickItem *>(), QStringLiteral("copyWholeMessage")),
+                              "clicked");
+    waitFor([&] { return !copied.isEmpty(); });
+    gaps.note("copying");
+    gaps.ticker.stop();
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    EXPECT_GT(clipboard.size(), text.size() - 200);
+    EXPECT_TRUE(clipboard.startsWith(QStringLiteral("A line of the very long message")));
+    EXPECT_TRUE(clipboard.endsWith(QStringLiteral("The end.")));
+    EXPECT_FALSE(clipboard.contains(secretKey));
+    for (const auto &[what, worst] : gaps.phases)
+        EXPECT_LT(worst, 100) << what << ": the UI thread worked for " << worst << " ms without answering its timer";
+    QMetaObject::invokeMethod(viewer, "close");
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
