@@ -8,6 +8,8 @@
 #include "support/MainThreadWait.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QStyleHints>
 #include <QtQuick/QQuickItem>
 #include <QtTest/QTest>
 
@@ -100,4 +102,20 @@ TEST_F(IdleFrames, TheThinkingRowDrawsAtItsIndicatorsPaceAndOnlyWhenShown)
     EXPECT_TRUE(becomesQuiet());
     EXPECT_EQ(framesOver(1500), 0);
     state->chat()->setChatIsSending(false);
+}
+
+// With the keyboard in the composer, its cursor's blink is the one change: a frame for each time
+// the cursor shows or hides, never more.
+TEST_F(IdleFrames, TheComposersCursorDrawsOnlyItsBlink)
+{
+    show(Screen::Chat);
+    window->contentItem()->forceActiveFocus();
+    ASSERT_TRUE(becomesQuiet());
+    QQuickItem *area = viewtest::findShownItem(window->contentItem(), QStringLiteral("promptTextArea"));
+    ASSERT_NE(area, nullptr);
+    area->forceActiveFocus();
+    ASSERT_TRUE(area->hasActiveFocus());
+    // The cursor shows and hides once each in a flash time.
+    const int flash = std::max(100, QGuiApplication::styleHints()->cursorFlashTime());
+    EXPECT_LE(framesOver(3000), 2 * 3000 / flash + 2);
 }
