@@ -12,7 +12,7 @@ debian_packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtqml
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qt6-webengine-dev qml6-module-qtwebengine
-  qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins libgl-dev libxkbcommon-dev xvfb libgl1-mesa-dri
+  qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins libgl-dev libxkbcommon-dev xvfb libgl1-mesa-dri xdotool
   fonts-noto-color-emoji
   xdg-utils
   dpkg-dev desktop-file-utils appstream lintian

@@ -201,7 +201,7 @@ StepResult InstallerEngine::installHomebrewFromScript() const
 
 bool InstallerEngine::isLMStudioPresent() const
 {
-    // The cheap file checks first: asking the login shell for `lms` starts a process. Where LM Studio
+    // The file checks first, then the search path for `lms`. Where LM Studio
     // has no fixed place (Linux), the application is wherever its look-up finds it.
     return FixedLocations::exists(Location::LMStudioApplication) || platform::LMStudioApplication::find()
         || lmStudioCommandPresent(*this);

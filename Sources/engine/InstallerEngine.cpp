@@ -9,6 +9,7 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
 #include "platform/GatewayServiceManager.h"
+#include "platform/LoginShellPath.h"
 #include "platform/Paths.h"
 #include "platform/SearchPath.h"
 #include "platform/ShellQuote.h"
@@ -230,9 +231,28 @@ ShellResult InstallerEngine::gatewayCLI(const QString &arguments, int timeoutSec
 
 bool InstallerEngine::hasCommand(const QString &name) const
 {
+    return commandPath(name).has_value();
+}
+
+std::optional<QString> InstallerEngine::commandPath(const QString &name)
+{
     static const QRegularExpression toolName(QStringLiteral("^[A-Za-z0-9._+-]+$"));
     if (!toolName.match(name).hasMatch())
-        return false;
-    const ShellResult result = runShell(QStringLiteral("command -v ") + name, false, false);
-    return result.exitCode == 0 && !result.output.isEmpty();
+        return std::nullopt;
+    // The path a runner's login shell searches: the selected runtime's folders, the leading folders,
+    // then what the login shell's start-up files left, read once.
+    const QString home = platform::Paths::home();
+    const platform::Environment environment = platform::currentEnvironment();
+    const auto inherited = environment.contains(QStringLiteral("PATH"))
+        ? std::optional(environment.value(QStringLiteral("PATH")))
+        : std::nullopt;
+    QStringList folders;
+    try {
+        if (const auto installation = OpenClawRuntimeInstallation::managed(home, environment))
+            folders = runtimeSearchFolders(*installation);
+    } catch (const MaintenanceError &) {
+        // No runtime can be selected: the shell prefix leaves its folders out too.
+    }
+    folders.append(platform::SearchPath::value(home, platform::LoginShellPath::value(home, inherited)));
+    return platform::SearchPath::find(name, folders.join(QLatin1Char(':')));
 }

@@ -77,9 +77,12 @@ public:
     // group a few seconds later, and the result is the alarm's (alarmExitCode).
     ShellResult gatewayCLI(const QString &arguments, int timeoutSeconds) const;
 
-    // Whether the login shell finds a tool of this name. Names with other than [A-Za-z0-9._+-]
-    // are refused without running anything.
+    // Whether a runner's login shell would find a program of this name: looked up in this process
+    // on the runners' search path (the login shell's own read once per start), so a look-up starts
+    // no shell. Names with other than [A-Za-z0-9._+-] are refused.
     bool hasCommand(const QString &name) const;
+    // The program a runner's login shell would run for `name`; none when it would find none.
+    static std::optional<QString> commandPath(const QString &name);
 
     // The first balanced, parsable JSON object or array in text that mixes log lines with JSON.
     static std::optional<QByteArray> firstJSONData(const QString &text);

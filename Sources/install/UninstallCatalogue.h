@@ -36,7 +36,7 @@ QList<UninstallSelectionItem> items();
 // the LM Studio files a survey found (see below); the catalogue itself looks in no folder.
 QList<Entry> entries(const QStringList &lmStudioFiles);
 
-// What is installed now, by row. Blocks for up to three `command -v` look-ups. `lmStudioFound`:
+// What is installed now, by row, from the files on the search path. `lmStudioFound`:
 // LM Studio's files were found already, so it is not looked for again.
 using Inventory = std::array<bool, RowCount>;
 Inventory inventory(const InstallerEngine &engine, bool lmStudioFound = false);

@@ -2,6 +2,8 @@
 
 #include "platform/Paths.h"
 
+#include <QtCore/QFileInfo>
+
 namespace platform {
 namespace {
 
@@ -50,6 +52,20 @@ Environment SearchPath::applied(const Environment &environment, const QString &h
                                                               : std::nullopt;
     result.insert(pathVariable, value(home, inherited));
     return result;
+}
+
+std::optional<QString> SearchPath::find(const QString &name, const QString &searchPath)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return std::nullopt;
+    for (const QString &folder : searchPath.split(QLatin1Char(':'))) {
+        if (!folder.startsWith(QLatin1Char('/')))
+            continue;
+        const QFileInfo candidate(folder + QLatin1Char('/') + name);
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.filePath();
+    }
+    return std::nullopt;
 }
 
 } // namespace platform

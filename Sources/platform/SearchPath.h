@@ -27,6 +27,11 @@ public:
 
     // `environment` with PATH replaced by `value` of its own PATH.
     static Environment applied(const Environment &environment, const QString &home);
+
+    // The first program called `name` on `searchPath` (folders separated by ':'), as a shell would
+    // find it: a file, or a link to one, that may be run. Relative folders are passed over, as
+    // `value` leaves them out. Looked up in this process: no shell is started.
+    static std::optional<QString> find(const QString &name, const QString &searchPath);
 };
 
 } // namespace platform

@@ -108,7 +108,7 @@ Rectangle {
                 onClicked: sheet.model.review()
             }
             Item { Layout.fillWidth: true }
-            BusyIndicator { visible: sheet.model.showsProgress; running: visible; implicitWidth: 20; implicitHeight: 20 }
+            WaitingIndicator { visible: sheet.model.showsProgress; running: visible; implicitWidth: 20; implicitHeight: 20 }
             SheetButton {
                 text: "2. Finish Gateway Repair"
                 symbol: "wrench.and.screwdriver"

@@ -42,6 +42,8 @@ AppWindow {
 
             // Turns while the start waits for work under way, beside the heading's first line.
             Icon {
+                id: busyMark
+
                 objectName: "startBlockedBusy"
                 visible: window.busy
                 y: Math.max(0, (headingText.contentHeight / Math.max(1, headingText.lineCount) - size) / 2)
@@ -49,12 +51,13 @@ AppWindow {
                 color: UI.accent
                 size: 20
 
-                RotationAnimator on rotation {
-                    running: window.busy
-                    from: 0
-                    to: 360
-                    duration: 1600
-                    loops: Animation.Infinite
+                // Steps round in twelfths, each step redrawing the mark alone: a running
+                // animation would ask for a whole frame sixty times a second.
+                Timer {
+                    interval: 133
+                    repeat: true
+                    running: window.busy && busyMark.visible
+                    onTriggered: busyMark.rotation = (busyMark.rotation + 30) % 360
                 }
             }
         }

@@ -217,7 +217,7 @@ Rectangle {
                 onClicked: sheet.model.refresh()
             }
             Item { Layout.fillWidth: true }
-            BusyIndicator { visible: sheet.model.busy; running: visible; implicitWidth: 20; implicitHeight: 20 }
+            WaitingIndicator { visible: sheet.model.busy; running: visible; implicitWidth: 20; implicitHeight: 20 }
             SheetButton {
                 text: "Retry Repair"
                 symbol: "wrench.and.screwdriver"

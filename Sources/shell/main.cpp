@@ -10,6 +10,7 @@
 #include "shell/DiagnosticModes.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/ObjectCount.h"
+#include "shell/RendererChoice.h"
 #include "shell/DiscussionTour.h"
 #include "shell/ScreenTour.h"
 #include "shell/SingleInstance.h"
@@ -20,16 +21,19 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtQml/QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
 #include <QtQuickControls2/QQuickStyle>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -58,6 +62,33 @@ const char *controlsLibraryState()
         return maps.readAll().contains("qtquicktemplates2plugin") ? "loaded" : "not-loaded";
 #endif
     return "unknown";
+}
+
+// Opens the chat and gives its composer the keyboard once it shows, then says so.
+void openChatComposer(InstallerViewModel *state, QQuickWindow *window)
+{
+    state->core()->setScreen(InstallerViewModel::Screen::Chat);
+    auto *poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll] {
+        QQuickItem *composer = nullptr;
+        const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("promptTextArea") && item->isVisible())
+                composer = item;
+            for (QQuickItem *child : item->childItems())
+                look(child);
+        };
+        look(window->contentItem());
+        if (!composer)
+            return;
+        window->requestActivate();
+        composer->forceActiveFocus();
+        if (!composer->hasActiveFocus())
+            return;
+        poll->deleteLater();
+        std::printf("composer-focused\n");
+        std::fflush(stdout);
+    });
+    poll->start(100);
 }
 
 // With QUILLMERE_BENCH_MARKS set, the launch benchmark (bench/launch-bench.sh) learns from standard
@@ -101,6 +132,11 @@ void reportBenchMarks(QQmlApplicationEngine &engine)
     QObject::connect(state, &InstallerViewModel::bootstrapFinished, state, [state] {
         std::printf("start-up-finished %s\n", state->core()->screen() == InstallerViewModel::Screen::Home ? "home" : "other");
         std::fflush(stdout);
+    });
+    // The idle benchmark (bench/idle-bench.sh) asks for the chat with the keyboard in its composer.
+    QObject::connect(state, &InstallerViewModel::bootstrapFinished, window, [state, window] {
+        if (qEnvironmentVariable("QUILLMERE_BENCH_SCREEN") == QLatin1String("chat-composer"))
+            openChatComposer(state, window);
     });
 }
 
@@ -207,6 +243,13 @@ int main(int argc, char *argv[])
     // the window to its entry and icon; the window's own icon is the mark the bundle carries.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMERE_APPLICATION_ID));
     QGuiApplication::setWindowIcon(QIcon(platform::AppBundle::resourcesDirectory() + QStringLiteral("/quillmere-logo.png")));
+    // Before any window: where the processor draws OpenGL, the software renderer repaints only what
+    // changed. The benchmarks read what was chosen.
+    const QString renderer = RendererChoice::apply();
+    if (qEnvironmentVariableIsSet("QUILLMERE_BENCH_MARKS")) {
+        std::printf("%s\n", qPrintable(renderer));
+        std::fflush(stdout);
+    }
     // Qt keeps the compiled QML (code the program runs) and the web preview's caches in the
     // application's cache folder, which it would make as the umask says: it is the program's own,
     // and private, made before any QML is compiled.

@@ -1,13 +1,16 @@
 #include "engine/InstallerEngine.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
+#include "platform/LoginShellPath.h"
 #include "platform/SearchPath.h"
 #include "platform/ShellQuote.h"
 #include "platform/ToolPaths.h"
+#include "support/FakeToolFolder.h"
 #include "support/GatewayServiceFixture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 
@@ -203,19 +206,54 @@ TEST_F(CommandRunner, ACommandEndedByItsTimeLimitLeavesNothingOfItsGroupRunning)
     EXPECT_TRUE(state.isEmpty() || state.startsWith(QLatin1Char('Z'))) << "the job still runs: " << state.toStdString();
 }
 
-TEST_F(CommandRunner, HasCommandRefusesOddNamesWithoutRunningAnything)
+// A start asks for a dozen programs (`lms`, `brew`, `openclaw`, `node` …): they are looked up on the
+// search path in this process, and a login shell is asked only once for the folders its start-up
+// files add.
+TEST_F(CommandRunner, LooksProgramsUpWithoutAShellPerLookUp)
 {
-    EXPECT_TRUE(engine.hasCommand(QStringLiteral("sh")));
-    EXPECT_FALSE(engine.hasCommand(QStringLiteral("quillmere-no-such-tool")));
+    platform::LoginShellPath::forget();
+    FakeToolFolder added(QStringLiteral("added by zprofile"));
+    added.tool(QStringLiteral("lms")).reply({});
+    FakeToolFolder shells(QStringLiteral("shells"));
+    FakeTool &zsh = shells.standIn(Tool::Zsh, QStringLiteral("zsh"));
+    // Start-up files may print before the answer.
+    zsh.reply({QByteArray("Welcome\n\x1e") + added.path().toUtf8() + ":/usr/bin:/bin"});
 
-    // A stand-in shell that leaves a mark shows whether anything ran.
-    const QString marker = home.filePath(QStringLiteral("ran"));
-    home.write(QStringLiteral("bin/zsh"), QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
-    QFile::setPermissions(home.filePath(QStringLiteral("bin/zsh")), QFile::ReadOwner | QFile::ExeOwner);
-    ToolPaths::setOverride(Tool::Zsh, home.filePath(QStringLiteral("bin/zsh")));
-    EXPECT_FALSE(engine.hasCommand(QStringLiteral("a; b")));
+    for (int round = 0; round < 4; ++round) {
+        EXPECT_TRUE(engine.hasCommand(QStringLiteral("lms")));
+        EXPECT_TRUE(engine.hasCommand(QStringLiteral("sh")));
+        EXPECT_FALSE(engine.hasCommand(QStringLiteral("quillmere-no-such-tool")));
+    }
+    EXPECT_EQ(InstallerEngine::commandPath(QStringLiteral("lms")), added.path() + QStringLiteral("/lms"));
+    ASSERT_EQ(zsh.calls().size(), 1);
+    EXPECT_EQ(zsh.calls().constFirst().arguments.value(0), QStringLiteral("-lc"));
+
+    // Names that are not a program's are refused without a look at any folder.
     EXPECT_FALSE(engine.hasCommand(QStringLiteral("a b")));
-    EXPECT_FALSE(QFile::exists(marker));
-    EXPECT_FALSE(engine.hasCommand(QStringLiteral("sh"))); // ran, but printed nothing
-    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_FALSE(engine.hasCommand(QStringLiteral("a; b")));
+    EXPECT_FALSE(engine.hasCommand(QStringLiteral("../shells/zsh")));
+    platform::LoginShellPath::forget();
+}
+
+// A login shell that cannot be started or says nothing leaves the inherited search path; a file
+// that may not be run, or a folder, is no program.
+TEST_F(CommandRunner, LooksProgramsUpOnTheInheritedPathWhenTheLoginShellFails)
+{
+    FakeToolFolder tools;
+    tools.tool(QStringLiteral("gh")).reply({});
+    home.write(QStringLiteral("plain/lms"), "not a program");
+    QDir(home.path()).mkpath(QStringLiteral("plain/brew"));
+    ScopedEnvironment environment;
+    environment.set(QStringLiteral("PATH"), home.filePath(QStringLiteral("plain")) + QLatin1Char(':') + tools.path()
+                                                + QStringLiteral(":relative:/usr/bin:/bin"));
+    for (const QString &shell : {home.filePath(QStringLiteral("missing/zsh")), QStringLiteral("/bin/true")}) {
+        SCOPED_TRACE(shell.toStdString());
+        platform::LoginShellPath::forget();
+        ToolPaths::setOverride(Tool::Zsh, shell);
+        EXPECT_EQ(InstallerEngine::commandPath(QStringLiteral("gh")), tools.path() + QStringLiteral("/gh"));
+        EXPECT_FALSE(engine.hasCommand(QStringLiteral("lms")));
+        EXPECT_FALSE(engine.hasCommand(QStringLiteral("brew")));
+        EXPECT_TRUE(engine.hasCommand(QStringLiteral("sh")));
+    }
+    platform::LoginShellPath::forget();
 }

@@ -50,7 +50,7 @@ Rectangle {
             Item {
                 Layout.fillWidth: true
             }
-            BusyIndicator {
+            WaitingIndicator {
                 objectName: "savingSpinner"
                 visible: InstallerViewModel.agents.agentSetupIsRunning
                 running: visible

@@ -43,7 +43,7 @@ Rectangle {
             Item {
                 Layout.fillWidth: true
             }
-            BusyIndicator {
+            WaitingIndicator {
                 objectName: "credentialSpinner"
                 visible: InstallerViewModel.channels.channelCredentialIsRunning
                 running: visible

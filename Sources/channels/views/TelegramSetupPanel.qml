@@ -88,7 +88,7 @@ Rectangle {
             Item {
                 Layout.fillWidth: true
             }
-            BusyIndicator {
+            WaitingIndicator {
                 objectName: "telegramSpinner"
                 visible: InstallerViewModel.channels.telegramSetupIsRunning
                 running: visible

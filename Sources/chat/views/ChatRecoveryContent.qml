@@ -59,7 +59,7 @@ ColumnLayout {
             leftPadding: card.plan.running ? 13 + 14 + 7 : 13
             onClicked: card.actions.performRecovery(card.messageID)
 
-            BusyIndicator {
+            WaitingIndicator {
                 objectName: "recoveryProgress"
                 visible: card.plan.running === true
                 running: visible
@@ -68,7 +68,6 @@ ColumnLayout {
                 anchors.leftMargin: 13
                 width: 14
                 height: 14
-                padding: 0
             }
         }
         CompactChatButton {

@@ -52,7 +52,7 @@ Rectangle {
                 visible: InstallerViewModel.chat.chatIsSending
                 x: 10
                 spacing: 8
-                BusyIndicator {
+                WaitingIndicator {
                     running: parent.visible
                     Layout.preferredWidth: 22
                     Layout.preferredHeight: 22

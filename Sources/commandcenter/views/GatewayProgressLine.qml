@@ -19,7 +19,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 6
-        BusyIndicator {
+        WaitingIndicator {
             visible: line.progress?.running ?? false
             running: visible
             Layout.preferredWidth: 16

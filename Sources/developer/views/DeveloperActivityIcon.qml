@@ -12,12 +12,11 @@ Item {
     implicitWidth: 14
     implicitHeight: 14
 
-    BusyIndicator {
+    WaitingIndicator {
         objectName: "runningMark"
         anchors.centerIn: parent
         width: 14
         height: 14
-        padding: 0
         visible: mark.stepState === "running"
         running: visible
     }

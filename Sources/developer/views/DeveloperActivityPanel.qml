@@ -21,7 +21,8 @@ Item {
     Timer {
         interval: 1000
         repeat: true
-        running: panel.model.fullForm
+        // The elapsed time counts only while someone can see it.
+        running: panel.model.fullForm && panel.visible
         onTriggered: panel.model.tick()
     }
 
@@ -34,11 +35,10 @@ Item {
         anchors.leftMargin: 10
         anchors.rightMargin: 10
         spacing: 8
-        BusyIndicator {
+        WaitingIndicator {
             running: shortRow.visible
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
-            padding: 0
         }
         Text {
             objectName: "activityChatStatus"
@@ -73,11 +73,10 @@ Item {
             RowLayout {
                 spacing: 9
                 Layout.fillWidth: true
-                BusyIndicator {
+                WaitingIndicator {
                     running: card.visible
                     Layout.preferredWidth: 16
                     Layout.preferredHeight: 16
-                    padding: 0
                 }
                 Text {
                     objectName: "activityPhase"

@@ -33,7 +33,7 @@ Rectangle {
                 spacing: 4
                 RowLayout {
                     spacing: 8
-                    BusyIndicator {
+                    WaitingIndicator {
                         visible: panel.screen.working
                         running: visible
                         Layout.preferredWidth: 14

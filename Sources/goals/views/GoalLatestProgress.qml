@@ -24,7 +24,7 @@ GoalSectionCard {
             font.pixelSize: 13
             font.weight: Font.DemiBold
         }
-        BusyIndicator {
+        WaitingIndicator {
             visible: card.screen.working
             running: visible
             Layout.preferredWidth: 16

@@ -11,7 +11,7 @@ RowLayout {
 
     spacing: 7
 
-    BusyIndicator {
+    WaitingIndicator {
         objectName: "goalStatusSpinner"
         visible: screen.goal.isBusy
         running: visible

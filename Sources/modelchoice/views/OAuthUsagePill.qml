@@ -32,12 +32,11 @@ AbstractButton {
 
     contentItem: RowLayout {
         spacing: 8
-        BusyIndicator {
+        WaitingIndicator {
             visible: pill.usage.loading
             running: visible
             Layout.preferredWidth: 12
             Layout.preferredHeight: 12
-            padding: 0
         }
         Icon {
             visible: !pill.usage.loading

@@ -151,7 +151,7 @@ Rectangle {
             objectName: "turnWaiting"
             visible: !card.answered && !card.failed
             spacing: 8
-            BusyIndicator {
+            WaitingIndicator {
                 implicitWidth: 16
                 implicitHeight: 16
                 running: parent.visible

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# What the idle window costs, in a real X window: starts the built application as a user who has
+# been past the first-run guide (a temporary HOME), lets the start-up settle on Home, and prints the
+# processor seconds a minute that the whole process (all its threads) takes while nothing changes,
+# on Home and on the chat with the keyboard in its composer (the cursor blinks). Each is measured
+# with the renderer the application chooses for the machine and, as the reference, with the OpenGL
+# renderer forced (QSG_RHI_BACKEND=opengl: what every start used before the choice), beside a bare
+# Qt Quick window of the same size (bench/bare-window) idle on the same display.
+# Goal: at most 0.2 s a minute on Home and on the chat with the composer focused.
+#   bench/idle-bench.sh [build folder] [seconds measured per figure]   (default build/dev, 60)
+# The display is $IDLE_BENCH_DISPLAY (default :75); an Xvfb is started on it when none answers
+# there. Xvfb's OpenGL is Mesa's software driver (llvmpipe), as in a virtual machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/dev}"
+seconds="${2:-60}"
+display="${IDLE_BENCH_DISPLAY:-:75}"
+app="$build/Quillmere.app/Contents/MacOS/Quillmere"
+[[ -x "$app" ]] || { echo "no application at $app; build it first" >&2; exit 1; }
+command -v xdotool >/dev/null || { echo "xdotool is needed (scripts/install-deps.sh installs it)" >&2; exit 1; }
+
+bare="$build/bench/bare-window/bare-window"
+if [[ ! -x "$bare" || bench/bare-window/main.cpp -nt "$bare" || Sources/shell/ObjectCount.cpp -nt "$bare" ]]; then
+  mkdir -p "$(dirname "$bare")"
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -O2 -fPIC -ISources bench/bare-window/main.cpp Sources/shell/ObjectCount.cpp -o "$bare" \
+    $(pkg-config --cflags --libs Qt6Quick Qt6Qml Qt6Gui Qt6Core)
+fi
+
+work="$(mktemp -d)"
+pid=""
+xvfb=""
+cleanup() {
+  [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY="$display"
+if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+ticks=$(getconf CLK_TCK)
+
+# The processor time (utime + stime of all threads) of process $1, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' /proc/"$1"/stat; }
+
+# Processor seconds a minute that process $1 takes over the next $seconds seconds.
+per_minute() {
+  local before after
+  before=$(cpu_ticks "$1")
+  sleep "$seconds"
+  after=$(cpu_ticks "$1")
+  awk -v t="$((after - before))" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", t / hz * 60 / s }'
+}
+
+# Starts the application in a fresh home with the environment given as arguments, waits for the
+# mark $1 on its standard output, lets it settle and prints its processor seconds a minute; the
+# renderer it chose is written to $work/renderer.
+measure_app() {
+  local mark="$1" home line renderer=""
+  shift
+  home="$(mktemp -d "$work/home.XXXX")"
+  mkdir -p -m 0700 "$home/.config/Quillmere" "$home/runtime"
+  printf '[General]\nquillmere.onboardingCompleted=true\n' > "$home/.config/Quillmere/Quillmere.conf"
+  mkfifo "$home/marks"
+  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QUILLMERE_BENCH_MARKS=1 "$@" \
+    "$app" > "$home/marks" 2>"$home/stderr" &
+  pid=$!
+  exec 3<"$home/marks"
+  local seen=""
+  while IFS= read -r -t 120 line <&3; do
+    case "$line" in renderer*) renderer="$line" ;; esac
+    [[ "$line" == "$mark"* ]] && { seen=1; break; }
+  done
+  [[ -n "$seen" ]] || { echo "no '$mark' from the application" >&2; cat "$home/stderr" >&2; exit 1; }
+  # Keep reading the marks so that the program never blocks on a full pipe.
+  cat <&3 >/dev/null &
+  exec 3<&-
+  echo "$renderer" > "$work/renderer"
+  # The start-up's own work (probes, the first refreshes) ends within seconds.
+  sleep 10
+  per_minute "$pid"
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+  pid=""
+}
+
+measure_bare() {
+  "$bare" >/dev/null 2>&1 &
+  pid=$!
+  sleep 5
+  per_minute "$pid"
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+  pid=""
+}
+
+printf 'idle window, processor seconds a minute (%s s each, display %s)\n' "$seconds" "$display"
+printf '%-26s %10s  %s\n' "" "s/min" "renderer"
+for case in "Home|start-up-finished|" "Chat, composer focused|composer-focused|QUILLMERE_BENCH_SCREEN=chat-composer"; do
+  IFS='|' read -r name mark extra <<<"$case"
+  chosen=$(measure_app "$mark" ${extra:+"$extra"})
+  printf '%-26s %10s  %s\n' "$name" "$chosen" "$(cat "$work/renderer")"
+  forced=$(measure_app "$mark" QSG_RHI_BACKEND=opengl ${extra:+"$extra"})
+  printf '%-26s %10s  %s\n' "  reference: OpenGL" "$forced" "$(cat "$work/renderer")"
+done
+printf '%-26s %10s\n' "bare Qt Quick window" "$(measure_bare)"
