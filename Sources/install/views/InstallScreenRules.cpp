@@ -153,7 +153,7 @@ QList<PreflightCheck> preflightChecks(const PreflightInput &input)
         check("Xcode tools", true, QStringLiteral("Checked during install")),
         check("Node", componentInstalled(QStringLiteral("Node"), versions),
               input.nodeInstalling ? QStringLiteral("Installing for this user...")
-              : input.nodeBlocked  ? QStringLiteral("Needs npm to install: add the npm package first")
+              : input.nodeBlocked  ? QStringLiteral("Install npm first")
                                    : versions.node),
         check("OpenClaw", componentInstalled(QStringLiteral("OpenClaw"), versions), versions.openclaw),
         local ? check("LM Studio", componentInstalled(QStringLiteral("LM Studio"), versions), versions.lmStudio)

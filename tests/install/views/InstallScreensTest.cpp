@@ -265,7 +265,7 @@ TEST_F(InstallScreensTest, ThePreflightCountsANodeThatNothingHereCanInstall)
     for (const QVariant &check : screen.preflightChecks())
         if (check.toMap().value(QStringLiteral("title")) == QLatin1String("Node"))
             nodeDetail = check.toMap().value(QStringLiteral("detail")).toString();
-    EXPECT_EQ(nodeDetail, QStringLiteral("Needs npm to install: add the npm package first"));
+    EXPECT_EQ(nodeDetail, QStringLiteral("Install npm first"));
 
     // A supported Node, or npm to install one, takes the item away.
     state().install()->setNpmMissing(false);
