@@ -294,7 +294,11 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const std::opti
         : configFailed               ? std::pair{QStringLiteral("Gateway + config"), verify.message}
         : failed(verify)             ? std::pair{QStringLiteral("Final check"), verify.message}
                                      : std::pair{QString(), QString()};
-    post([=, failedReason = redacted(firstFailed.second)](InstallController &state) {
+    // A tool install that failed beside a failed Node has its own reason, said as well.
+    const bool cliFailedToo = failed(node) && failed(cli);
+    post([=, failedReason = redacted(firstFailed.second), cliReason = redacted(cli.message)](InstallController &state) {
+        if (cliFailedToo)
+            state.noteFailedStep(QStringLiteral("OpenClaw"), cliReason);
         if (!firstFailed.first.isEmpty())
             state.noteFailedStep(firstFailed.first, failedReason);
         state.setHasExistingOpenClawSetup(present || cliInstalled);

@@ -362,7 +362,17 @@ QString InstallScreensModel::downloadLine() const
 
 QString InstallScreensModel::failureLine() const
 {
-    return linked() ? InstallScreenRules::failureLines(m_state->failedSteps()) : QString();
+    if (!linked())
+        return {};
+    // In the order of the steps above the line.
+    static const QStringList order = {QStringLiteral("Homebrew"), QStringLiteral("LM Studio"), QStringLiteral("Model"),
+                                      QStringLiteral("Node"), QStringLiteral("OpenClaw"), QStringLiteral("Gateway + config"),
+                                      QStringLiteral("Final check")};
+    QList<std::pair<QString, QString>> steps = m_state->failedSteps();
+    std::stable_sort(steps.begin(), steps.end(), [](const auto &left, const auto &right) {
+        return order.indexOf(left.first) < order.indexOf(right.first);
+    });
+    return InstallScreenRules::failureLines(steps);
 }
 
 QString InstallScreensModel::downloadPercent() const
