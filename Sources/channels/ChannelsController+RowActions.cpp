@@ -67,7 +67,7 @@ void ChannelsController::repairChannelConnection(const ChannelInfo &channel)
         });
 }
 
-void ChannelsController::sendChannelTestMessage(const ChannelInfo &channel)
+void ChannelsController::sendChannelTestMessage(const ChannelInfo &channel, const QString &target)
 {
     const QString channelID = startChannelRowAction(QStringLiteral("test:"), channel,
                                                     QStringLiteral("Sending test to ") + channel.label + QStringLiteral("..."));
@@ -77,15 +77,19 @@ void ChannelsController::sendChannelTestMessage(const ChannelInfo &channel)
                             + QStringLiteral(" is able to send outbound messages.");
     OpenClawAction::start(
         this,
-        [channelID, message](InstallerEngine &) {
+        [channelID, message, typed = target.trimmed()](InstallerEngine &) {
             TestMessageResult result;
+            if (!typed.isEmpty())
+                result.destination = CronDeliveryDestination{{}, channelID, typed, typed, std::nullopt};
             for (const CronDeliveryDestination &known : TelegramDestinations::knownCronDeliveryDestinations()) {
-                if (known.channel == channelID) {
-                    result.destination = known;
+                if (result.destination)
                     break;
-                }
+                if (known.channel == channelID)
+                    result.destination = known;
             }
-            if (channelID == QLatin1String("telegram") && !result.destination) {
+            // The tool refuses a send without `--target` ("Missing required option"), whatever the
+            // channel: nothing is sent that could only fail.
+            if (!result.destination) {
                 result.needsTarget = true;
                 return result;
             }
@@ -97,13 +101,20 @@ void ChannelsController::sendChannelTestMessage(const ChannelInfo &channel)
             result.probe = OpenClawAction::run(ChannelCommandLines::probeChannel(channelID, 5000), limit).output;
             return result;
         },
-        [this, label = channel.label](const TestMessageResult &result) {
+        [this, channelID, label = channel.label](const TestMessageResult &result) {
             setChannelActionInProgress(QString());
             if (result.needsTarget) {
                 setChannelsStatus(label + QStringLiteral(" test needs a target"));
-                setChannelSetupLogs(m_channelSetupLogs
-                                    + QStringLiteral("\nTelegram outbound test needs a known chat target. Send a message to "
-                                                     "the bot first, approve pairing if needed, refresh Channels, then retry."));
+                setChannelSetupLogs(
+                    m_channelSetupLogs
+                    + (channelID == QLatin1String("telegram")
+                           ? QStringLiteral("\nTelegram outbound test needs a known chat target. Send a message to "
+                                            "the bot first, approve pairing if needed, refresh Channels, then retry.")
+                           : QStringLiteral("\n") + label
+                                 + QStringLiteral(" outbound test needs a target: OpenClaw sends only to a named "
+                                                  "recipient. Type one beside Send test message (a channel, chat or "
+                                                  "user id as ")
+                                 + label + QStringLiteral(" names it), then retry.")));
                 refreshChannels();
                 return;
             }

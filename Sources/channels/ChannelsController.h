@@ -63,7 +63,9 @@ public:
 
     // One row action at a time over every channel.
     void repairChannelConnection(const ChannelInfo &channel);
-    void sendChannelTestMessage(const ChannelInfo &channel);
+    // The test goes to `target` when one is typed, else to the channel's first known chat; OpenClaw
+    // sends to no channel without a recipient, so with neither the test says a target is needed.
+    void sendChannelTestMessage(const ChannelInfo &channel, const QString &target = QString());
 
     // Telegram's own two steps: the bot token, then the pairing code.
     void beginTelegramSetup(const std::optional<ChannelInfo> &channel);

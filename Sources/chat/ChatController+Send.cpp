@@ -243,15 +243,8 @@ void ChatController::startChatTurn(const ChatSendDraft &draft)
     const bool gatewayWasPrepared = chatGatewayPrepared;
 
     const ChatResponseMode mode = m_models.selectedChatResponseMode();
-    QString model = m_models.selectedChatModel().trimmed();
-    if (mode == ChatResponseMode::Fast && m_models.inferenceMode() == InferenceMode::Cloud)
-        model = QStringLiteral("openrouter/openai/gpt-5.4-mini");
-    else if (mode == ChatResponseMode::Deep && m_models.inferenceMode() == InferenceMode::Cloud)
-        model = QStringLiteral("openrouter/openai/gpt-5.4");
-    else if (mode == ChatResponseMode::Local && !model.startsWith(QLatin1String("lmstudio/"))
-             && !m_localModels.localLMStudioModels().contains(model) && !m_localModels.localLMStudioModels().isEmpty()
-             && !m_localModels.localLMStudioModels().first().isEmpty())
-        model = QStringLiteral("lmstudio/") + m_localModels.localLMStudioModels().first();
+    // The header shows the same model.
+    const QString model = m_models.chatTurnModel();
 
     const bool isLocal = model.startsWith(QLatin1String("lmstudio/")) || m_localModels.localLMStudioModels().contains(model);
     InferenceMode modelInferenceMode = m_models.inferenceMode();

@@ -4,6 +4,8 @@
 #include "engine/SecretRedactor.h"
 #include "platform/QueuedChange.h"
 
+#include <QtCore/QDateTime>
+
 namespace {
 
 const QString xcodeTitle = QStringLiteral("Preflight - Xcode CLI Tools");
@@ -74,6 +76,7 @@ void GuidedSetupRun::announce(Stage stage) const
         QStringLiteral("Step %1 of %2: %3...").arg(number).arg(total).arg(QString::fromLatin1(titles[index]));
     const double share = double(number - 1) / total;
     post([step, share](InstallController &state) {
+        state.setGuidedSetupStepStartedAt(QDateTime::currentMSecsSinceEpoch());
         state.setGuidedSetupStep(step);
         state.setGuidedSetupStepShare(share);
     });
@@ -85,6 +88,7 @@ void GuidedSetupRun::stop(const QString &line, bool showInstallScreen) const
     post([showInstallScreen](InstallController &state) {
         state.setGuidedSetupStep(QString());
         state.setGuidedSetupStepShare(0);
+        state.setGuidedSetupStepStartedAt(0);
         state.core()->setIsRunning(false);
         // What the run installed before it stopped shows at once, here and on every other screen.
         state.refreshVersions();
@@ -290,7 +294,11 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const std::opti
         : configFailed               ? std::pair{QStringLiteral("Gateway + config"), verify.message}
         : failed(verify)             ? std::pair{QStringLiteral("Final check"), verify.message}
                                      : std::pair{QString(), QString()};
-    post([=, failedReason = redacted(firstFailed.second)](InstallController &state) {
+    // A tool install that failed beside a failed Node has its own reason, said as well.
+    const bool cliFailedToo = failed(node) && failed(cli);
+    post([=, failedReason = redacted(firstFailed.second), cliReason = redacted(cli.message)](InstallController &state) {
+        if (cliFailedToo)
+            state.noteFailedStep(QStringLiteral("OpenClaw"), cliReason);
         if (!firstFailed.first.isEmpty())
             state.noteFailedStep(firstFailed.first, failedReason);
         state.setHasExistingOpenClawSetup(present || cliInstalled);
@@ -331,6 +339,7 @@ void GuidedSetupRun::runOpenClaw(const QString &modelIdentifier, const std::opti
             state.setSelectedChatModel(configuredModel);
         state.setGuidedSetupStep(QString());
         state.setGuidedSetupStepShare(0);
+        state.setGuidedSetupStepStartedAt(0);
         state.core()->setIsRunning(false);
         state.refreshVersions();
         state.core()->setScreen(ready ? Navigation::Screen::Ready : Navigation::Screen::Install);

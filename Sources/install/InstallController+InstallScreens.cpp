@@ -73,6 +73,8 @@ void InstallController::refreshVersions(bool atStart)
             versions.brew = platform::hostIsMacOS() ? probeEngine.installedVersion(QStringLiteral("brew"))
                                                     : QStringLiteral("Not installed");
             versions.node = probeEngine.installedVersion(QStringLiteral("node"));
+            versions.npmMissing = !platform::hostIsMacOS() && !InstallerEngine::isNodeVersionSupported(versions.node)
+                                  && !probeEngine.hasCommand(QStringLiteral("npm"));
             const bool servesChat = RuntimeSnapshotResolver::route(probeEngine.getCurrentModel().trimmed(), false)
                 == RuntimeRoute::Local;
             if (atStart && !servesChat && !platform::FixedLocations::exists(platform::Location::LMStudioApplication))
@@ -105,6 +107,7 @@ void InstallController::applyInstalledVersions(const InstalledVersions &versions
     else
         m_updates.setOpenclawUpdateStatus(versions.openclaw.needsUpdate ? QStringLiteral("Needs update")
                                                                          : QStringLiteral("Up to date"));
+    setNpmMissing(versions.npmMissing);
     m_updates.setBrewVersion(versions.brew);
     m_updates.setNodeVersion(versions.node);
     m_updates.setLmStudioVersion(versions.lmStudio);

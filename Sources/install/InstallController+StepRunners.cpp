@@ -59,8 +59,24 @@ QString InstallController::failureReason(const QString &message)
 
 void InstallController::noteFailedStep(const QString &title, const QString &message)
 {
+    const QString reason = failureReason(message);
+    if (title.isEmpty())
+        m_failedSteps.clear();
+    else {
+        m_failedSteps.removeIf([&title](const auto &step) { return step.first == title; });
+        m_failedSteps.append({title, reason});
+    }
     setFailedStep(title);
-    setFailedStepReason(failureReason(message));
+    setFailedStepReason(title.isEmpty() ? QString() : reason);
+}
+
+void InstallController::clearFailedStep(const QString &title)
+{
+    if (!m_failedSteps.removeIf([&title](const auto &step) { return step.first == title; }))
+        return;
+    const std::pair<QString, QString> last = m_failedSteps.isEmpty() ? std::pair<QString, QString>() : m_failedSteps.constLast();
+    setFailedStep(last.first);
+    setFailedStepReason(last.second);
 }
 
 void InstallController::publishStepResult(const QString &name, const StepResult &result)
@@ -74,8 +90,8 @@ void InstallController::publishStepResult(const QString &name, const StepResult 
     const QString title = timelineTitle(name);
     if (result.state == InstallState::Fail)
         noteFailedStep(title, result.message);
-    else if (failedStep() == title)
-        noteFailedStep({}, {});
+    else
+        clearFailedStep(title);
 }
 
 void InstallController::beginModelStep(const QString &query)
@@ -99,8 +115,8 @@ void InstallController::finishModelStep(const StepResult &result)
     m_core.append(QStringLiteral("[") + word + QStringLiteral("] Model"));
     if (failed)
         noteFailedStep(QStringLiteral("Model"), result.message);
-    else if (failedStep() == QLatin1String("Model"))
-        noteFailedStep({}, {});
+    else
+        clearFailedStep(QStringLiteral("Model"));
 }
 
 void InstallController::runStep(const QString &name, std::function<StepResult()> action,

@@ -84,6 +84,9 @@ private:
     // installed, and what the install last said (empty before the first one).
     QUILLMERE_FIELD(bool, nodeInstallRunning, setNodeInstallRunning, nullptr) = false;
     QUILLMERE_FIELD(QString, nodeInstallMessage, setNodeInstallMessage, nullptr);
+    // Away from macOS, where npm installs the user's Node: whether the last check of the versions
+    // found no supported Node and no npm either.
+    QUILLMERE_FIELD(bool, npmMissing, setNpmMissing, nullptr) = false;
     // The gateway configuration and service as the last guided run left them.
     QUILLMERE_FIELD(QString, statusConfig, setStatusConfig, nullptr) = QStringLiteral("PENDING");
     QUILLMERE_FIELD(QString, statusService, setStatusService, nullptr) = QStringLiteral("PENDING");
@@ -98,6 +101,9 @@ private:
     // Installing Node", and the share of its steps already done (0 when none runs).
     QUILLMERE_FIELD(QString, guidedSetupStep, setGuidedSetupStep, nullptr);
     QUILLMERE_FIELD(double, guidedSetupStepShare, setGuidedSetupStepShare, nullptr) = 0;
+    // When that step began (milliseconds since 1970; 0 when none runs): a step of minutes shows
+    // its time going on.
+    QUILLMERE_FIELD(qint64, guidedSetupStepStartedAt, setGuidedSetupStepStartedAt, nullptr) = 0;
     // Why the install stopped at a failed step, for the line under the steps: the step's title as the
     // timeline shows it and what its failure said; both empty while no step failed since the run began.
     QUILLMERE_FIELD(QString, failedStep, setFailedStep, nullptr);
@@ -151,8 +157,12 @@ public:
     void beginModelStep(const QString &query);
     void finishModelStep(const StepResult &result);
     // A step that failed, under its title on the timeline ("Model", "Gateway + config", …): the words
-    // of `message` that say why become the failed step's reason.
+    // of `message` that say why become the failed step's reason. Each failed step keeps its reason
+    // until it passes (`clearFailedStep`) or a run begins (an empty title clears them all).
     void noteFailedStep(const QString &title, const QString &message);
+    void clearFailedStep(const QString &title);
+    // Every step that failed and why, in the order they failed; the last is `failedStep`.
+    const QList<std::pair<QString, QString>> &failedSteps() const { return m_failedSteps; }
     // What of a failure's message says why: its lines that name an error, else its last line;
     // redacted, at most three lines.
     static QString failureReason(const QString &message);
@@ -162,6 +172,7 @@ public:
 
 private:
     std::optional<GuidedSetupPlan> guidedSetupPlan();
+    QList<std::pair<QString, QString>> m_failedSteps;
     // What the guided run writes of other features as it ends, on the main thread.
     friend class GuidedSetupRun;
     void setHasExistingOpenClawSetup(bool present) { m_models.setHasExistingOpenClawSetup(present); }
@@ -181,6 +192,7 @@ public:
         QString brew;
         QString node;
         QString lmStudio;
+        bool npmMissing = false;
     };
     // Probes the installed versions on a worker and publishes them when no newer refresh has started.
     Q_INVOKABLE void refreshVersions();

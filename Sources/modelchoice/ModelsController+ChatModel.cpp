@@ -51,7 +51,7 @@ QList<OpenRouterModel> ModelsController::availableChatModels() const
                           : localMode  ? selected.startsWith(QLatin1String("lmstudio/"))
                                        : selected.startsWith(QLatin1String("openrouter/"));
         if (fits && chatChoiceNamesAModel(selected, m_localModels.localLMStudioModels()))
-            choices.append({selected, ModelIdentifier::readableModelName(selected)});
+            choices.append({selected, modelDisplayName(selected)});
     }
     // The configured model leads only as an id: the local fallbacks of the label are catalog
     // names, which no runtime has.
@@ -72,7 +72,7 @@ QList<OpenRouterModel> ModelsController::availableChatModels() const
         const bool fits = oauthContext ? ModelIdentifier::isOAuthRuntimeModelID(id)
                                        : configuredIsLocal == (inferenceMode() == InferenceMode::Local);
         if (fits && chatChoiceNamesAModel(id, m_localModels.localLMStudioModels()) && !listed(id, choices.size()))
-            choices.append({id, ModelIdentifier::readableModelName(id)});
+            choices.append({id, modelDisplayName(id)});
     }
     const qsizetype leading = choices.size();
 

@@ -1,5 +1,6 @@
 #include "modelchoice/ModelsController.h"
 
+#include "core/ApplicationCore.h"
 #include "core/OpenClawDocs.h"
 #include "models/ModelChoiceList.h"
 #include "models/ModelIdentifier.h"

@@ -227,6 +227,14 @@ public:
 public:
     // The picker's choices for the current mode, each id once.
     QList<OpenRouterModel> availableChatModels() const;
+    // The one name of a model id on every screen: the name the OpenRouter or sign-in list gives it,
+    // "Local · " and LM Studio's key for a local model, else the id made readable.
+    Q_INVOKABLE QString modelDisplayName(const QString &id) const;
+    // The model a chat turn sent now would use (the chat model, the cloud's Fast and Deep models,
+    // LM Studio's first model in the local mode), and its backend; not yet the configured one
+    // where the Models screen's choice is still to be applied.
+    QString chatTurnModel() const;
+    InferenceMode chatTurnInferenceMode() const;
     // Keeps the chat model when the current mode lists it, else takes the first choice (or none).
     void reconcileSelectedChatModelForCurrentMode();
     // A bare local key gets "lmstudio/" in the local mode or when LM Studio lists it.

@@ -56,7 +56,7 @@ TEST_F(ChannelActionsState, RepairNormalisesTelegramOnlyAndOneActionRunsAtATime)
     ASSERT_TRUE(actionEnded());
 }
 
-TEST_F(ChannelActionsState, TestMessagesGoToTheFirstKnownChatOrLetOpenClawChoose)
+TEST_F(ChannelActionsState, TestMessagesGoToATypedRecipientOrTheFirstKnownChat)
 {
     channels().sendChannelTestMessage(channel("telegram", "Telegram"));
     ASSERT_TRUE(actionEnded());
@@ -77,18 +77,37 @@ TEST_F(ChannelActionsState, TestMessagesGoToTheFirstKnownChatOrLetOpenClawChoose
         QStringLiteral("Sending test to Tele'gram...\nTele'gram outbound test sent to Ann \u00B7 private.\nRunning")))
         << channels().channelSetupLogs().toStdString();
 
-    // The real tool refuses a send without a target.
-    openclaw().replyFirst({.arguments = words("message send")},
-                          {.output = "error: Missing required option \"-t, --target <dest>\".", .exitCode = 1});
+    // The real tool refuses a send without a target ("Missing required option"), for every channel:
+    // with none known or typed nothing is sent, and the log says what to do.
+    channels().setChannelSetupLogs(QString());
+    const qsizetype before = commands().size();
+    channels().sendChannelTestMessage(channel("discord", "Discord"), QStringLiteral("   "));
+    ASSERT_TRUE(actionEnded());
+    EXPECT_FALSE(commands().mid(before).join(QLatin1Char('\n')).contains(QLatin1String("message send")));
+    EXPECT_TRUE(channels().channelSetupLogs().startsWith(QStringLiteral(
+        "Sending test to Discord...\nDiscord outbound test needs a target: OpenClaw sends only to a named recipient. "
+        "Type one beside Send test message (a channel, chat or user id as Discord names it), then retry.")))
+        << channels().channelSetupLogs().toStdString();
+
+    // A typed recipient is sent to, also where a chat is known; its failure is the tool's words.
+    openclaw().replyFirst({.arguments = words("message send")}, {.output = "error: Unknown Discord channel.", .exitCode = 1});
     openclaw().replyFirst({.arguments = words("--channel discord --probe")}, {.output = "discord: not configured"});
     channels().setChannelSetupLogs(QString());
-    channels().sendChannelTestMessage(channel("discord", "Discord"));
+    channels().sendChannelTestMessage(channel("discord", "Discord"), QStringLiteral(" channel:42 "));
     ASSERT_TRUE(actionEnded());
     EXPECT_TRUE(commands().contains(QStringLiteral(
-        "--no-color message send --channel discord --message Quillmere channel test: Discord is able to send outbound messages.")));
+        "--no-color message send --channel discord --target channel:42 --message Quillmere channel test: Discord is able "
+        "to send outbound messages.")))
+        << commands().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(channels().channelSetupLogs().startsWith(QStringLiteral(
-        "Sending test to Discord...\nDiscord outbound test failed.\nerror: Missing required option \"-t, --target <dest>\".\n"
+        "Sending test to Discord...\nDiscord outbound test failed.\nerror: Unknown Discord channel.\n"
         "discord: not configured\nRunning")))
+        << channels().channelSetupLogs().toStdString();
+    openclaw().replyFirst({.arguments = words("--target -100")}, {.output = ""});
+    channels().setChannelSetupLogs(QString());
+    channels().sendChannelTestMessage(channel("telegram", "Telegram"), QStringLiteral("-100"));
+    ASSERT_TRUE(actionEnded());
+    EXPECT_TRUE(channels().channelSetupLogs().startsWith(QStringLiteral("Sending test to Telegram...\nTelegram outbound test sent to -100.")))
         << channels().channelSetupLogs().toStdString();
 }
 

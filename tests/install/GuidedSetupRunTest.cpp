@@ -549,6 +549,12 @@ TEST_F(GuidedSetup, AFailedStepSaysWhyAndTheDownloadLineStops)
          "Error: LM Studio was not found on this computer", "finished"},
         {"Node", false, [&](ScriptedSetupActions &a) { a.outcomes[QStringLiteral("node")] = fail; }, "Node",
          "Error: LM Studio was not found on this computer", ""},
+        {"Node and the tool", false,
+         [&](ScriptedSetupActions &a) {
+             a.outcomes[QStringLiteral("node")] = fail;
+             a.outcomes[QStringLiteral("cli")] = StepResult::fail(QStringLiteral("npm error network request failed"));
+         },
+         "Node", "Error: LM Studio was not found on this computer", ""},
         {"configuration", false, [&](ScriptedSetupActions &a) { a.outcomes[QStringLiteral("agent")] = fail; },
          "Gateway + config", "Error: LM Studio was not found on this computer", ""},
         {"final check", false,
@@ -568,6 +574,12 @@ TEST_F(GuidedSetup, AFailedStepSaysWhyAndTheDownloadLineStops)
         EXPECT_EQ(world->install.failedStep(), QString::fromUtf8(row.step));
         EXPECT_EQ(world->install.failedStepReason(), QString::fromUtf8(row.reason));
         EXPECT_EQ(world->install.modelDownload(), QString::fromUtf8(row.download));
+        // Each failed step keeps its own reason, the earlier run's none.
+        if (QByteArrayView(row.name) == "Node and the tool")
+            EXPECT_EQ(world->install.failedSteps(),
+                      (QList<std::pair<QString, QString>>{
+                          {QStringLiteral("OpenClaw"), QStringLiteral("npm error network request failed")},
+                          {QStringLiteral("Node"), QStringLiteral("Error: LM Studio was not found on this computer")}}));
     }
 }
 

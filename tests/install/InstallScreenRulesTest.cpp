@@ -71,6 +71,11 @@ TEST(InstallScreenRulesTest, TheDownloadLineAndPercentage)
     EXPECT_EQ(downloadPercent(0.999), QStringLiteral("99%"));
     EXPECT_EQ(downloadPercent(0), QStringLiteral("0%"));
     EXPECT_EQ(downloadPercent(1), QStringLiteral("100%"));
+    EXPECT_EQ(stepElapsed(0, 5000), QString()) << "no step under way";
+    EXPECT_EQ(stepElapsed(1000, 1999), QStringLiteral("0:00 elapsed in this step"));
+    EXPECT_EQ(stepElapsed(1000, 126'000), QStringLiteral("2:05 elapsed in this step"));
+    EXPECT_EQ(stepElapsed(1000, 1000 + 3'723'000), QStringLiteral("1:02:03 elapsed in this step"));
+    EXPECT_EQ(stepElapsed(9000, 1000), QStringLiteral("0:00 elapsed in this step")) << "a clock set back";
 }
 
 TEST(InstallScreenRulesTest, TheFailureLineNamesTheStepAndWhy)

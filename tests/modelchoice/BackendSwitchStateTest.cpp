@@ -135,6 +135,45 @@ TEST_F(BackendSwitchState, SelectionBringsTheFieldsInLine)
     }
 }
 
+// A returning local user chooses Cloud LLM on the Models screen and applies nothing yet: a turn
+// sent now goes to the cloud model chosen, which the chat's picker and header call by the name the
+// Models screen gives it, while the configuration still names the local model.
+TEST_F(BackendSwitchState, AChoiceNotYetAppliedIsWhatATurnUsesByTheModelsScreensName)
+{
+    std::unique_ptr<ModelChoiceWorld> world = makeWorld();
+    world->core.setCurrentModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
+    world->localModels.setLocalLMStudioModels({QStringLiteral("qwen/qwen3-8b")});
+    world->localModels.setActiveLocalLMStudioModel(QStringLiteral("qwen/qwen3-8b"));
+    world->models.setSelectedChatModel(QStringLiteral("lmstudio/qwen/qwen3-8b"));
+    world->models.syncChatModelModeWithSelection();
+    ASSERT_EQ(world->models.chatTurnModel(), QStringLiteral("lmstudio/qwen/qwen3-8b"));
+    EXPECT_EQ(world->models.chatTurnInferenceMode(), Mode::Local);
+    EXPECT_EQ(world->models.modelDisplayName(world->models.chatTurnModel()), QStringLiteral("Local \u00B7 qwen/qwen3-8b"));
+
+    world->models.setSelectedOpenRouterModel(QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    world->models.selectInferenceModeFromUser(Mode::Cloud);
+    settle();
+    const QString turn = world->models.chatTurnModel();
+    EXPECT_EQ(turn, QStringLiteral("openrouter/openai/gpt-5.4-mini"));
+    EXPECT_EQ(world->models.chatTurnInferenceMode(), Mode::Cloud);
+    EXPECT_TRUE(world->models.openClawChatModelLabel().contains(QLatin1String("qwen3-8b"))) << "nothing applied yet";
+
+    // One name: the Models screen's list, the chat's picker and the header's.
+    QString listed;
+    for (const OpenRouterModel &model : world->models.openRouterModelChoices())
+        if (model.id == turn)
+            listed = model.displayName;
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_TRUE(listed.contains(QLatin1String("GPT-5.4 Mini"))) << listed.toStdString();
+    EXPECT_EQ(world->models.modelDisplayName(turn), listed);
+    for (const OpenRouterModel &choice : world->models.availableChatModels())
+        if (choice.id == turn)
+            EXPECT_EQ(choice.displayName, listed);
+    // An id no list holds is made readable; a sign-in model keeps its list's name.
+    EXPECT_EQ(world->models.modelDisplayName(QStringLiteral("openrouter/acme/tiny-2")), QStringLiteral("Tiny 2"));
+    EXPECT_EQ(world->models.modelDisplayName(QStringLiteral("openai-codex/gpt-5.4-mini")), QStringLiteral("GPT 5.4 Mini"));
+}
+
 TEST_F(BackendSwitchState, SignInWithoutALoginPresentsTheAssistant)
 {
     home.write(QStringLiteral(".openclaw/openclaw.json"), "{}");

@@ -185,7 +185,10 @@ TEST_F(ChannelsPeer, ADiscordAddShowsItsTokenInNoProcessListAndTheToolTakesItsFo
     }
 }
 
-TEST_F(ChannelsPeer, ADiscordTestWithoutAKnownChatFailsInTheToolsWords)
+// The real tool refuses `message send` without `--target`: with no recipient known or typed the
+// test sends nothing and says a target is needed; with one typed the tool takes the send, and what
+// it says is about the channel, not a missing option.
+TEST_F(ChannelsPeer, ADiscordTestNeedsATargetAndSendsWithATypedOne)
 {
     InstallerViewModel state(QStringList{QStringLiteral("Quillmere")});
     ChannelInfo discord;
@@ -193,11 +196,17 @@ TEST_F(ChannelsPeer, ADiscordTestWithoutAKnownChatFailsInTheToolsWords)
     discord.label = QStringLiteral("Discord");
     state.channels()->sendChannelTestMessage(discord);
     ASSERT_TRUE(waitFor([&state] { return state.channels()->channelActionInProgress().isEmpty(); }));
-    const QStringList log = state.channels()->channelSetupLogs().split(QLatin1Char('\n'));
-    ASSERT_GE(log.size(), 3) << state.channels()->channelSetupLogs().toStdString();
-    EXPECT_EQ(log[1], QStringLiteral("Discord outbound test failed.")) << state.channels()->channelSetupLogs().toStdString();
-    EXPECT_TRUE(state.channels()->channelSetupLogs().contains(QLatin1String("Missing required option \"-t, --target <dest>\".")))
+    EXPECT_TRUE(state.channels()->channelSetupLogs().contains(QLatin1String("Discord outbound test needs a target")))
         << state.channels()->channelSetupLogs().toStdString();
+    ASSERT_TRUE(waitFor([&state] { return !state.channels()->channelsIsLoading(); }));
+
+    state.channels()->setChannelSetupLogs(QString());
+    state.channels()->sendChannelTestMessage(discord, QStringLiteral("channel:123456789012345678"));
+    ASSERT_TRUE(waitFor([&state] { return state.channels()->channelActionInProgress().isEmpty(); }));
+    const QString log = state.channels()->channelSetupLogs();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Sending test to Discord...\nDiscord outbound test "))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("Missing required option"))) << log.toStdString();
+    EXPECT_FALSE(log.toLower().contains(QLatin1String("unknown option"))) << log.toStdString();
     ASSERT_TRUE(waitFor([&state] { return !state.channels()->channelsIsLoading(); }));
 }
 

@@ -158,7 +158,18 @@ Rectangle {
                 symbol: "paperplane.fill"
                 primary: row.active
                 enabled: row.actionsEnabled
-                onClicked: row.screen.testChannel(row.channelID)
+                onClicked: row.screen.testChannel(row.channelID, testTarget.text)
+            }
+            // OpenClaw sends only to a named recipient: the test goes to the one typed here, else
+            // to the channel's first known chat.
+            AgentTextInput {
+                id: testTarget
+                objectName: "testTarget"
+                Layout.preferredWidth: 200
+                placeholderText: "Send test to (chat or user id)"
+                Accessible.name: "Test message recipient"
+                enabled: row.actionsEnabled
+                onAccepted: row.screen.testChannel(row.channelID, text)
             }
             Text {
                 objectName: "actionHint"

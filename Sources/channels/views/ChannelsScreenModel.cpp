@@ -170,10 +170,10 @@ void ChannelsScreenModel::repairChannel(const QString &channelID)
         m_state->repairChannelConnection(*channel);
 }
 
-void ChannelsScreenModel::testChannel(const QString &channelID)
+void ChannelsScreenModel::testChannel(const QString &channelID, const QString &target)
 {
     if (const std::optional<ChannelInfo> channel = channelRecord(channelID))
-        m_state->sendChannelTestMessage(*channel);
+        m_state->sendChannelTestMessage(*channel, target);
 }
 
 void ChannelsScreenModel::shown()

@@ -69,7 +69,8 @@ public:
     // Telegram, closing the credential panel, and the credential panel for every other kind.
     Q_INVOKABLE void connectChannel(const QString &channelID);
     Q_INVOKABLE void repairChannel(const QString &channelID);
-    Q_INVOKABLE void testChannel(const QString &channelID);
+    // `target`: the recipient typed beside the button, or empty for the channel's known chat.
+    Q_INVOKABLE void testChannel(const QString &channelID, const QString &target = QString());
 
     // The screen becomes current: one inventory while none has run since start.
     Q_INVOKABLE void shown();

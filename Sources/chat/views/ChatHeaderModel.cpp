@@ -38,6 +38,7 @@ void ChatHeaderModel::setModels(ModelsController *models)
                                  &ModelsController::selectedOpenRouterModelChanged,
                                  &ModelsController::selectedCloudAuthModeChanged,
                                  &ModelsController::selectedChatModelChanged,
+                                 &ModelsController::selectedChatResponseModeChanged,
                                  &ModelsController::openClawChatModelLabelChanged},
                          this, &ChatHeaderModel::updateChoicesAndAnnounce))
         return;
@@ -105,14 +106,19 @@ bool ChatHeaderModel::localHeader() const
     return m_models && m_models->inferenceMode() == InferenceMode::Local;
 }
 
+// What a turn sent now would use, by the name every screen gives it: a choice made on the Models
+// screen and not yet applied shows as the model it chose, not beside the one still configured.
 QString ChatHeaderModel::modeText() const
 {
-    return m_models ? ModelsController::rawValue(m_models->inferenceMode()) : QString();
+    return m_models ? ModelsController::rawValue(m_models->chatTurnInferenceMode()) : QString();
 }
 
 QString ChatHeaderModel::modelLabel() const
 {
-    return m_models ? m_models->openClawChatModelLabel() : QString();
+    if (!m_models)
+        return {};
+    const QString turn = m_models->chatTurnModel();
+    return turn.isEmpty() ? m_models->openClawChatModelLabel() : m_models->modelDisplayName(turn);
 }
 
 QString ChatHeaderModel::statusText() const

@@ -152,11 +152,16 @@ Rectangle {
                 dashboard: home.dashboard
             }
 
+            // The right column takes its 390 points first and the left one the rest: neither
+            // follows what its panels would like, so a panel that changes its content (the
+            // performance panel once measured) moves no column.
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 14
                 ColumnLayout {
+                    objectName: "homeLeftColumn"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 0
                     Layout.alignment: Qt.AlignTop
                     spacing: 14
                     DashboardPanel {
@@ -217,7 +222,9 @@ Rectangle {
                     }
                 }
                 ColumnLayout {
+                    objectName: "homeRightColumn"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 390
                     Layout.maximumWidth: 390
                     Layout.alignment: Qt.AlignTop
                     spacing: 14

@@ -246,6 +246,25 @@ Item {
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                 }
+                // A step of minutes (npm's install of the tool) still shows its time going on:
+                // the text is read again once a second, and only while the step is on screen.
+                Text {
+                    id: stepElapsed
+                    objectName: "setupProgressElapsed"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    property int tick: 0
+                    text: (tick, InstallerViewModel.install.guidedSetupStepStartedAt, options.screen.stepElapsed())
+                    color: UI.muted
+                    font.pixelSize: 11
+                    Timer {
+                        objectName: "setupProgressClock"
+                        interval: 1000
+                        repeat: true
+                        running: stepElapsed.visible
+                        onTriggered: ++stepElapsed.tick
+                    }
+                }
                 Rectangle {
                     Layout.fillWidth: true
                     implicitHeight: 6

@@ -82,6 +82,25 @@ QString failureLine(const QString &failedStep, const QString &reason)
     return failedStep + QStringLiteral(" failed: ") + reason;
 }
 
+QString failureLines(const QList<std::pair<QString, QString>> &failedSteps)
+{
+    QStringList lines;
+    for (const auto &[step, reason] : failedSteps)
+        lines.append(failureLine(step, reason));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString stepElapsed(qint64 startedAt, qint64 now)
+{
+    if (startedAt <= 0)
+        return {};
+    const qint64 seconds = std::max<qint64>(0, (now - startedAt) / 1000);
+    const QString clock = seconds >= 3600
+        ? QString::asprintf("%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60)
+        : QString::asprintf("%lld:%02lld", seconds / 60, seconds % 60);
+    return clock + QStringLiteral(" elapsed in this step");
+}
+
 QString downloadPercent(double downloadProgress)
 {
     return QString::number(static_cast<qint64>(std::trunc(downloadProgress * 100))) + QLatin1Char('%');
@@ -115,9 +134,11 @@ QString diskSpaceDetail(std::optional<qint64> freeBytes)
     return QString::asprintf("%.0f GB free", static_cast<double>(*freeBytes) / 1'000'000'000.0);
 }
 
-int blockingPreflightCount(bool apiKeyReady, bool diskReady, InferenceMode mode, const QString &selectedModel)
+int blockingPreflightCount(bool apiKeyReady, bool diskReady, InferenceMode mode, const QString &selectedModel,
+                           bool nodeBlocked)
 {
-    return int(!apiKeyReady) + int(!diskReady) + int(mode == InferenceMode::Local && selectedModel.isEmpty());
+    return int(!apiKeyReady) + int(!diskReady) + int(mode == InferenceMode::Local && selectedModel.isEmpty())
+           + int(nodeBlocked);
 }
 
 QList<PreflightCheck> preflightChecks(const PreflightInput &input)
@@ -131,7 +152,9 @@ QList<PreflightCheck> preflightChecks(const PreflightInput &input)
         check("Homebrew", componentInstalled(QStringLiteral("Homebrew"), versions), versions.brew),
         check("Xcode tools", true, QStringLiteral("Checked during install")),
         check("Node", componentInstalled(QStringLiteral("Node"), versions),
-              input.nodeInstalling ? QStringLiteral("Installing for this user...") : versions.node),
+              input.nodeInstalling ? QStringLiteral("Installing for this user...")
+              : input.nodeBlocked  ? QStringLiteral("Install npm first")
+                                   : versions.node),
         check("OpenClaw", componentInstalled(QStringLiteral("OpenClaw"), versions), versions.openclaw),
         local ? check("LM Studio", componentInstalled(QStringLiteral("LM Studio"), versions), versions.lmStudio)
               : check("LM Studio", true, QStringLiteral("Optional for cloud")),

@@ -45,7 +45,12 @@ QString downloadLine(const QString &currentDownloadFile, const QString &download
 // (its reason on the lines after the first when it has several), or "<step> failed." without one;
 // empty when no step failed.
 QString failureLine(const QString &failedStep, const QString &reason);
+// One such line per failed step, in the order given.
+QString failureLines(const QList<std::pair<QString, QString>> &failedSteps);
 QString downloadPercent(double downloadProgress);
+// How long the step under way has run, from its start and now (milliseconds): "2:05 elapsed in
+// this step", hours before the minutes from the first hour on.
+QString stepElapsed(qint64 startedAt, qint64 now);
 
 // --- Preflight
 
@@ -62,7 +67,10 @@ bool componentInstalled(const QString &name, const ToolVersions &versions);
 // Unknown free space passes; otherwise 20 GB for local models and 5 GB for the cloud backends.
 bool diskSpaceReady(std::optional<qint64> freeBytes, InferenceMode mode);
 QString diskSpaceDetail(std::optional<qint64> freeBytes);
-int blockingPreflightCount(bool apiKeyReady, bool diskReady, InferenceMode mode, const QString &selectedModel);
+// `nodeBlocked`: no supported Node and nothing here to install one with (no npm away from macOS);
+// the run would stop at its Node step.
+int blockingPreflightCount(bool apiKeyReady, bool diskReady, InferenceMode mode, const QString &selectedModel,
+                           bool nodeBlocked = false);
 
 struct PreflightInput
 {
@@ -74,6 +82,7 @@ struct PreflightInput
     QString selectedModel;
     QString selectedOpenRouterModel;
     bool nodeInstalling = false; // the user's own Node is being installed
+    bool nodeBlocked = false;    // no supported Node and no npm to install one with
     bool macOS = true;           // Homebrew and the Xcode tools are checked only there
 };
 struct PreflightCheck

@@ -4,6 +4,8 @@
 #include "core/Navigation.h"
 #include "platform/HostSystem.h"
 
+#include <QtCore/QDateTime>
+
 namespace {
 
 using namespace InstallScreenRules;
@@ -50,6 +52,7 @@ void InstallScreensModel::setState(InstallController *state)
                                &InstallController::statusOpenClawChanged,
                                &InstallController::statusOpenClawCheckChanged, &InstallController::statusConfigChanged,
                                &InstallController::statusServiceChanged, &InstallController::nodeInstallRunningChanged,
+                               &InstallController::npmMissingChanged,
                                &InstallController::installsLocalLLMOnlyChanged, &InstallController::failedStepChanged,
                                &InstallController::failedStepReasonChanged, &InstallController::modelDownloadChanged},
                           this, &InstallScreensModel::changed))
@@ -240,6 +243,7 @@ QVariantList InstallScreensModel::preflightChecks() const
     input.selectedModel = m_localModels->selectedModel();
     input.selectedOpenRouterModel = m_models->selectedOpenRouterModel();
     input.nodeInstalling = m_state->nodeInstallRunning();
+    input.nodeBlocked = nodeBlocked();
     QVariantList result;
     for (const PreflightCheck &check : InstallScreenRules::preflightChecks(input))
         result.append(QVariantMap{{QStringLiteral("title"), check.title},
@@ -253,7 +257,15 @@ int InstallScreensModel::blockingCount() const
     if (!linked())
         return 0;
     const InferenceMode mode = m_models->inferenceMode();
-    return blockingPreflightCount(apiKeyReady(), diskSpaceReady(freeBytes(), mode), mode, m_localModels->selectedModel());
+    return blockingPreflightCount(apiKeyReady(), diskSpaceReady(freeBytes(), mode), mode, m_localModels->selectedModel(),
+                                  nodeBlocked());
+}
+
+bool InstallScreensModel::nodeBlocked() const
+{
+    // While the user's Node installs, npm may be what it finds missing: the check waits for its end.
+    return linked() && nodeInstallOffered() && !m_updates->nodeUpToDate() && m_state->npmMissing()
+           && !m_state->nodeInstallRunning();
 }
 
 QString InstallScreensModel::preflightHeadline() const
@@ -274,6 +286,12 @@ QString InstallScreensModel::runButtonTitle() const
 bool InstallScreensModel::runButtonEnabled() const
 {
     return linked() && InstallScreenRules::runButtonEnabled(m_core->isRunning(), !validationErrors().isEmpty(), blockingCount());
+}
+
+QString InstallScreensModel::stepElapsed() const
+{
+    return linked() ? InstallScreenRules::stepElapsed(m_state->guidedSetupStepStartedAt(), QDateTime::currentMSecsSinceEpoch())
+                    : QString();
 }
 
 void InstallScreensModel::fixFirstIssue()
@@ -344,7 +362,17 @@ QString InstallScreensModel::downloadLine() const
 
 QString InstallScreensModel::failureLine() const
 {
-    return linked() ? InstallScreenRules::failureLine(m_state->failedStep(), m_state->failedStepReason()) : QString();
+    if (!linked())
+        return {};
+    // In the order of the steps above the line.
+    static const QStringList order = {QStringLiteral("Homebrew"), QStringLiteral("LM Studio"), QStringLiteral("Model"),
+                                      QStringLiteral("Node"), QStringLiteral("OpenClaw"), QStringLiteral("Gateway + config"),
+                                      QStringLiteral("Final check")};
+    QList<std::pair<QString, QString>> steps = m_state->failedSteps();
+    std::stable_sort(steps.begin(), steps.end(), [](const auto &left, const auto &right) {
+        return order.indexOf(left.first) < order.indexOf(right.first);
+    });
+    return InstallScreenRules::failureLines(steps);
 }
 
 QString InstallScreensModel::downloadPercent() const

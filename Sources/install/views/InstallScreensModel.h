@@ -116,12 +116,17 @@ public:
     QString homebrewPromptText() const;
     bool homebrewInstallOffered() const;
     bool nodeInstallOffered() const;
+    // No supported Node, and no npm to install the user's own with.
+    bool nodeBlocked() const;
 
     // A path card or a segment of the Mode picker: the backend of that mode.
     Q_INVOKABLE void choosePath(int mode);
     Q_INVOKABLE void chooseMode(int mode);
     // The preflight panel's "Fix first issue".
     Q_INVOKABLE void fixFirstIssue();
+    // The guided run's step under way, how long it has run by the clock now; the view asks once a
+    // second while it shows the step.
+    Q_INVOKABLE QString stepElapsed() const;
 
 signals:
     void stateChanged();

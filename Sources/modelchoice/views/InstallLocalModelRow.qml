@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Quillmere.Shell
 import Quillmere.ModelChoice
 
-// One local model of the install options: its family mark, its name and badges, a line of summary,
+// One local model of the install options: its family mark, its name, its badges, a line of summary,
 // size and context, and the Select pill. Pressing anywhere chooses it.
 AbstractButton {
     id: row
@@ -59,20 +59,23 @@ AbstractButton {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 3
-            RowLayout {
+            // The name keeps a line of its own, whole (wrapped where the row is narrow); the
+            // badges wrap below it rather than crowd it.
+            Text {
+                objectName: "rowName"
+                Layout.fillWidth: true
+                text: ModelMarks.displayName(row.name)
+                textFormat: Text.PlainText
+                color: UI.text
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+            }
+            Flow {
+                objectName: "rowBadges"
+                Layout.fillWidth: true
+                visible: row.recommended || row.badges.length > 0
                 spacing: 6
-                Text {
-                    objectName: "rowName"
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: Math.ceil(implicitWidth)
-                    text: ModelMarks.displayName(row.name)
-                    textFormat: Text.PlainText
-                    color: UI.text
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                    maximumLineCount: 1
-                    elide: Text.ElideMiddle
-                }
                 Badge {
                     visible: row.recommended
                     text: "Recommended"

@@ -148,7 +148,9 @@ TEST_F(ChatScreenTest, BothHeaderFormsLoadInBothAppearances)
     state().localModels()->setLocalLMStudioSetupStatus(QStringLiteral("Loading qwen/qwen3-8b"));
     state().localModels()->setLocalLMStudioSetupLog(QStringLiteral("[INFO] step one\n[INFO] step two"));
     for (Mode mode : {Mode::Cloud, Mode::OAuth, Mode::Local}) {
+        // As a selection does: the chat model follows the mode, and the header shows what a turn uses.
         state().models()->setInferenceMode(mode);
+        state().models()->reconcileSelectedChatModelForCurrentMode();
         for (bool sending : {false, true}) {
             state().chat()->setChatIsSending(sending);
             for (const char *appearance : {"dark", "light"}) {

@@ -123,6 +123,31 @@ TEST_F(HomeScreenTest, ThePerformancePanelIsPausedUntilAskedAndAfterAStop)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+// A measurement fills the performance panel with wider content; the two columns keep their widths
+// all the same, the right one its 390 points.
+TEST_F(HomeScreenTest, AMeasurementMovesNeitherColumn)
+{
+    QQuickItem *view = show("HomeScreen");
+    ASSERT_NE(view, nullptr);
+    harness.render();
+    QQuickItem *left = findItem(view, QStringLiteral("homeLeftColumn"));
+    QQuickItem *right = findItem(view, QStringLiteral("homeRightColumn"));
+    ASSERT_TRUE(left && right);
+    const qreal leftBefore = left->width();
+    EXPECT_EQ(right->width(), 390);
+    click(view, QStringLiteral("checkPerformanceButton"));
+    controller().setMachineOpenclawMB(123456);
+    controller().setMachineLMStudioMB(123456);
+    controller().setMachineNodeMB(123456);
+    harness.render();
+    ASSERT_TRUE(findItem(view, QStringLiteral("performanceMeasured"))->isVisible());
+    EXPECT_EQ(left->width(), leftBefore);
+    EXPECT_EQ(right->width(), 390);
+    click(view, QStringLiteral("stopMonitoringButton"));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+}
+
 // The usage card's window picker is first drawn as its face, the window it shows as text (the
 // first screen is drawn before the controls library loads); the picker is built over it after
 // that frame, and the window chosen there is the card's.

@@ -13,6 +13,7 @@
 #include "support/StallWatch.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -234,6 +235,42 @@ TEST_F(InstallScreensTest, FixFirstIssueInstallsTheUsersNodeAndSaysHowItWent)
                              "system's package manager, then press Refresh checks."));
     EXPECT_TRUE(findItem(view, QStringLiteral("preflightNodeInstall"))->isVisible());
     EXPECT_EQ(state().install()->statusNode(), QStringLiteral("FAIL"));
+}
+#endif
+
+#ifndef Q_OS_MACOS
+// With no supported Node and no npm to install one with, the run would stop at its Node step: the
+// preflight counts it as an item to fix and its Node check says what is missing.
+TEST_F(InstallScreensTest, ThePreflightCountsANodeThatNothingHereCanInstall)
+{
+    QTemporaryDir emptyFolder;
+    ScopedEnvironment path;
+    path.set(QStringLiteral("PATH"), emptyFolder.path());
+    state().models()->setInferenceMode(Mode::Local);
+    state().models()->setSelectedProvider(InstallerViewModel::AIProvider::Custom);
+    state().localModels()->setSelectedModel(QStringLiteral("Qwen3 8B Q4_K_M"));
+    InstallScreensModel screen;
+    follow(screen);
+    screen.setProperty("freeBytesOverride", qint64(30'000'000'000));
+    ASSERT_EQ(screen.blockingCount(), 0) << "nothing known of Node yet";
+
+    state().install()->refreshVersions();
+    ASSERT_TRUE(MainThreadWait::until([this] { return state().updates()->nodeVersion() != QLatin1String("Checking..."); }, 60000));
+    settle();
+    EXPECT_TRUE(state().install()->npmMissing());
+    EXPECT_EQ(screen.blockingCount(), 1);
+    EXPECT_EQ(screen.preflightHeadline(), QStringLiteral("1 item(s) to fix"));
+    EXPECT_EQ(screen.runButtonTitle(), QStringLiteral("Fix preflight first"));
+    QString nodeDetail;
+    for (const QVariant &check : screen.preflightChecks())
+        if (check.toMap().value(QStringLiteral("title")) == QLatin1String("Node"))
+            nodeDetail = check.toMap().value(QStringLiteral("detail")).toString();
+    EXPECT_EQ(nodeDetail, QStringLiteral("Install npm first"));
+
+    // A supported Node, or npm to install one, takes the item away.
+    state().install()->setNpmMissing(false);
+    EXPECT_EQ(screen.blockingCount(), 0);
+    EXPECT_EQ(screen.preflightHeadline(), QStringLiteral("Ready to install"));
 }
 #endif
 
@@ -487,13 +524,29 @@ TEST_F(InstallScreensTest, TheOptionsScreenShowsTheStepUnderWay)
     QQuickItem *bar = findItem(view, QStringLiteral("setupProgressBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_NEAR(bar->width(), bar->parentItem()->width() * 0.4, 1);
+
+    // A long step shows its time going on, read again once a second while it is shown.
+    QObject *clock = view->findChild<QObject *>(QStringLiteral("setupProgressClock"));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(clock->property("running").toBool());
+    EXPECT_EQ(clock->property("interval").toInt(), 1000);
+    state().install()->setGuidedSetupStepStartedAt(QDateTime::currentMSecsSinceEpoch() - 125'000);
+    harness.render();
+    EXPECT_TRUE(text(view, QStringLiteral("setupProgressElapsed")).startsWith(QLatin1String("2:0")))
+        << text(view, QStringLiteral("setupProgressElapsed")).toStdString();
+    EXPECT_TRUE(text(view, QStringLiteral("setupProgressElapsed")).endsWith(QLatin1String(" elapsed in this step")));
+    const QString before = text(view, QStringLiteral("setupProgressElapsed"));
+    EXPECT_TRUE(MainThreadWait::until([&] { return text(view, QStringLiteral("setupProgressElapsed")) != before; }, 30000))
+        << "the clock went on";
+
     state().install()->setGuidedSetupStep(QString());
     harness.render();
     EXPECT_FALSE(viewtest::itemShown(view, QStringLiteral("setupProgress")));
+    EXPECT_FALSE(clock->property("running").toBool()) << "nothing is redrawn for a step not shown";
 }
 
-// A failed step says why under the steps, and the download line stops with its download.
-TEST_F(InstallScreensTest, TheProgressScreenSaysWhyAStepFailedAndStopsTheDownloadLine)
+// Each failed step says why under the steps, and the download line stops with its download.
+TEST_F(InstallScreensTest, TheProgressScreenSaysWhyEachStepFailedAndStopsTheDownloadLine)
 {
     QQuickItem *view = show("InstallProgressScreen { width: 700 }");
     ASSERT_NE(view, nullptr);
@@ -515,6 +568,18 @@ TEST_F(InstallScreensTest, TheProgressScreenSaysWhyAStepFailedAndStopsTheDownloa
     QQuickItem *logs = findItem(view, QStringLiteral("installationLogsToggle"));
     ASSERT_TRUE(failure && logs);
     EXPECT_LT(failure->mapToScene(QPointF(0, 0)).y(), logs->mapToScene(QPointF(0, 0)).y());
+
+    // A second failed step adds its reason under the first; a step that then passes takes its own away.
+    state().install()->publishStepResult(QStringLiteral("Node"),
+                                         StepResult::fail(QStringLiteral("npm is not installed, and Node is installed with it.")));
+    harness.render();
+    EXPECT_EQ(text(view, QStringLiteral("failureLine")),
+              QStringLiteral("Model failed: LM Studio was not found on this computer\n"
+                             "Node failed: npm is not installed, and Node is installed with it."));
+    state().install()->publishStepResult(QStringLiteral("Node"), StepResult::ok(QStringLiteral("Node installed: v26.10.0")));
+    harness.render();
+    EXPECT_EQ(text(view, QStringLiteral("failureLine")), QStringLiteral("Model failed: LM Studio was not found on this computer"));
+    EXPECT_EQ(state().install()->failedStep(), QStringLiteral("Model"));
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 

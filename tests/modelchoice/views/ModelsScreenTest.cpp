@@ -293,3 +293,29 @@ TEST_F(ModelsScreenTest, OpeningTheDashboardReturnsAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A catalogue row of the install options, narrow and crowded with badges: the model's name keeps
+// a line of its own and shows whole; the badges go below it.
+TEST_F(ModelsScreenTest, ACatalogueRowShowsTheWholeNameWhateverItsBadges)
+{
+    state().localModels()->setRecommendation(QStringLiteral("Qwen3 Coder 30B A3B Instruct GGUF"));
+    QQuickItem *view = harness.show(
+        "import QtQuick\nimport Quillmere.ModelChoice\n"
+        "InstallLocalModelRow { width: 420; name: \"Qwen3 Coder 30B A3B Instruct GGUF\"; family: \"Qwen\"; "
+        "summary: \"Coding\"; size: \"18 GB\"; context: \"256K\"; badges: [\"Fast\", \"New\", \"Coding\", \"Tools\"] }");
+    ASSERT_NE(view, nullptr) << harness.errors().join(QLatin1Char('\n')).toStdString();
+    harness.render();
+    QQuickItem *name = findItem(view, QStringLiteral("rowName"));
+    QQuickItem *badges = findItem(view, QStringLiteral("rowBadges"));
+    ASSERT_TRUE(name && badges);
+    EXPECT_FALSE(name->property("truncated").toBool());
+    EXPECT_EQ(name->property("text").toString(), QStringLiteral("Qwen3 Coder 30B A3B Instruct GGUF"));
+    EXPECT_LE(name->property("contentWidth").toReal(), name->width() + 0.5) << "drawn within its line";
+    EXPECT_GE(badges->mapToItem(view, QPointF(0, 0)).y(), name->mapToItem(view, QPointF(0, name->height())).y())
+        << "the badges are below the name, not beside it";
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
