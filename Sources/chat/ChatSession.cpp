@@ -62,8 +62,10 @@ ChatSession ChatSession::developerFresh()
 QJsonObject ChatSession::toJson() const
 {
     QJsonArray encodedMessages;
+    // What stands for a message that could not be read is not that message: its row keeps it.
     for (const ChatMessage &message : messages)
-        encodedMessages.append(message.toJson());
+        if (!message.unreadable)
+            encodedMessages.append(message.toJson());
     QJsonObject object{
         {sessionKeys::id, id},
         {sessionKeys::title, title},
@@ -125,10 +127,11 @@ ChatSessionDigest ChatSessionDigest::of(const QList<ChatMessage> &messages)
     for (const ChatMessage &message : messages)
         if (message.pinned)
             digest.pinned.append(message);
-    if (!messages.isEmpty())
-        digest.last = messages.constLast();
+    for (auto message = messages.crbegin(); message != messages.crend() && !digest.last; ++message)
+        if (!message->unreadable)
+            digest.last = *message;
     for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
-        if (isExchangeMessage(*message)) {
+        if (isExchangeMessage(*message) && !message->unreadable) {
             digest.lastExchange = *message;
             break;
         }

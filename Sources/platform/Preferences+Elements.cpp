@@ -54,13 +54,13 @@ std::optional<QList<RecordElement>> Preferences::recordElements(const QString &k
     return elements;
 }
 
-std::optional<QList<QByteArray>> Preferences::recordEntries(const QString &key, const QString &element) const
+std::optional<QList<RecordEntry>> Preferences::recordEntries(const QString &key, const QString &element) const
 {
     if (m_base)
         return m_base->recordEntries(key, element);
     if (!keepsRecordsInDatabase())
         return std::nullopt;
-    std::optional<QList<QByteArray>> entries;
+    std::optional<QList<RecordEntry>> entries;
     auto *self = const_cast<Preferences *>(this);
     m_recordWriter->run([self, &key, &element, &entries] {
         self->openDatabase();
