@@ -139,16 +139,33 @@ ChatSessionDigest ChatSessionDigest::of(const QList<ChatMessage> &messages)
     return digest;
 }
 
+namespace {
+// What the list shows of a message: its ids and the beginning of its texts. A long message costs
+// its own row only, never every start that reads the list.
+QJsonObject summaryJson(const ChatMessage &message)
+{
+    ChatMessage summary = message;
+    const auto cut = [](QString &text) {
+        if (text.size() > ChatSessionDigest::summaryLength)
+            text = text.left(ChatSessionDigest::summaryLength - 1) + QChar(0x2026);
+    };
+    cut(summary.text);
+    if (summary.metadata)
+        cut(*summary.metadata);
+    return summary.toJson();
+}
+} // namespace
+
 QJsonObject ChatSessionDigest::toJson() const
 {
     QJsonArray pins;
     for (const ChatMessage &message : pinned)
-        pins.append(message.toJson());
+        pins.append(summaryJson(message));
     QJsonObject object{{QLatin1String("count"), double(count)}, {QLatin1String("pinned"), pins}};
     if (last)
-        object.insert(QLatin1String("last"), last->toJson());
+        object.insert(QLatin1String("last"), summaryJson(*last));
     if (lastExchange)
-        object.insert(QLatin1String("lastExchange"), lastExchange->toJson());
+        object.insert(QLatin1String("lastExchange"), summaryJson(*lastExchange));
     return object;
 }
 

@@ -90,6 +90,12 @@ public:
     };
     ElementMove moveIntoElements(const QString &key, const RecordElementForm &form);
 
+    // Gives the file's free pages back to the disk once they pass a quarter of it (after a move
+    // into elements, a discussion removed): at once where the database gives pages back as it goes,
+    // else by one VACUUM, which makes it do so from then on. False, with the reason, when it failed
+    // (nothing stored changes then).
+    bool giveBackFreePages(QString *error);
+
     // What a test needs to stand in for a full disk: the database may grow by `pages` pages more
     // (negative: as far as the disk allows).
     void limitGrowthForTesting(int pages);
