@@ -126,7 +126,8 @@ void ChatController::toggleChatMessagePin(const ChatMessage &message)
     updateSelectedChatSession([id = message.id](ChatSession &session) {
         const auto found = std::find_if(session.messages.begin(), session.messages.end(),
                                         [&id](const ChatMessage &candidate) { return candidate.id == id; });
-        if (found != session.messages.end())
+        // One that could not be read is never written: a pin would not last.
+        if (found != session.messages.end() && !found->unreadable)
             found->pinned = !found->pinned;
     });
 }

@@ -9,7 +9,8 @@
 
 void ChatController::performChatRecovery(const ChatMessage &message, bool useDeveloperSession)
 {
-    if (m_core.isRunning() || m_chatIsSending || message.role != QLatin1String("error"))
+    // What stands for a message that could not be read is no failure to recover from.
+    if (m_core.isRunning() || m_chatIsSending || message.role != QLatin1String("error") || message.unreadable)
         return;
     const ChatRecoveryKind kind = ChatRecoveryPlan::classify(message.text).kind;
     switch (kind) {
@@ -160,7 +161,8 @@ void ChatController::openChatRecoveryHelp(const ChatMessage &message)
 
 void ChatController::retryChatMessage(const ChatMessage &message, bool useDeveloperSession)
 {
-    if (m_chatIsSending)
+    // A message that could not be read stays in its row: a retry would remove it.
+    if (m_chatIsSending || message.unreadable)
         return;
     QList<ChatMessage> messages = useDeveloperSession ? m_developer.messages() : chatMessages();
     auto refill = [this, useDeveloperSession](const ChatMessage &user) {

@@ -33,6 +33,18 @@ ChatMessage ChatMessage::make(const QString &role, const QString &text, std::opt
     };
 }
 
+ChatMessage ChatMessage::unreadableStandIn(qsizetype position, const QString &entryID)
+{
+    ChatMessage message = make(QStringLiteral("error"), unreadableText(), std::nullopt, applicationModelName());
+    // The same id at every read of its row, so that a view keeps it in its place.
+    static const QUuid rows(QStringLiteral("{6F1C3A52-9B0E-4D27-8A41-2E5B7C9D0F13}"));
+    message.id = QUuid::createUuidV5(rows, QStringLiteral("%1/%2").arg(position).arg(entryID));
+    message.createdAt = {};
+    message.unreadable = true;
+    message.row = {position, entryID};
+    return message;
+}
+
 QJsonObject ChatMessage::toJson() const
 {
     QJsonObject object{

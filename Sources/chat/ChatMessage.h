@@ -22,6 +22,21 @@ struct ChatMessage
     std::optional<QString> imagePath;
     platform::ReferenceDate createdAt;
     bool pinned = false;
+    // Stands for a stored message the application cannot read (no UUID, no date, no role): shown as
+    // one line, never written, so that its row keeps what it holds.
+    bool unreadable = false;
+
+    // Where a message read from the database is stored: its row's position among its discussion's
+    // messages and its entry id. Every write goes to that row. A message that is the same wherever
+    // it is stored compares equal.
+    struct StoredRow
+    {
+        qsizetype position = -1; // negative: not read from a row
+        QString entryID;
+
+        friend bool operator==(const StoredRow &, const StoredRow &) { return true; }
+    };
+    StoredRow row;
 
     // The model name of messages the application writes itself rather than a model.
     static QString applicationModelName() { return QStringLiteral("Quillmere"); }
@@ -30,6 +45,10 @@ struct ChatMessage
     static ChatMessage make(const QString &role, const QString &text, std::optional<QString> metadata = std::nullopt,
                             std::optional<QString> modelName = std::nullopt,
                             std::optional<QString> imagePath = std::nullopt);
+
+    // What stands for a stored message that cannot be read, in its row.
+    static ChatMessage unreadableStandIn(qsizetype position, const QString &entryID);
+    static QString unreadableText() { return QStringLiteral("A message here could not be read. It is kept as it was stored."); }
 
     QJsonObject toJson() const;
     // None when "id", "role", "text" or "createdAt" is missing or of the wrong type; a mistyped

@@ -62,8 +62,10 @@ ChatSession ChatSession::developerFresh()
 QJsonObject ChatSession::toJson() const
 {
     QJsonArray encodedMessages;
+    // What stands for a message that could not be read is not that message: its row keeps it.
     for (const ChatMessage &message : messages)
-        encodedMessages.append(message.toJson());
+        if (!message.unreadable)
+            encodedMessages.append(message.toJson());
     QJsonObject object{
         {sessionKeys::id, id},
         {sessionKeys::title, title},
@@ -125,10 +127,11 @@ ChatSessionDigest ChatSessionDigest::of(const QList<ChatMessage> &messages)
     for (const ChatMessage &message : messages)
         if (message.pinned)
             digest.pinned.append(message);
-    if (!messages.isEmpty())
-        digest.last = messages.constLast();
+    for (auto message = messages.crbegin(); message != messages.crend() && !digest.last; ++message)
+        if (!message->unreadable)
+            digest.last = *message;
     for (auto message = messages.crbegin(); message != messages.crend(); ++message) {
-        if (isExchangeMessage(*message)) {
+        if (isExchangeMessage(*message) && !message->unreadable) {
             digest.lastExchange = *message;
             break;
         }
@@ -136,16 +139,33 @@ ChatSessionDigest ChatSessionDigest::of(const QList<ChatMessage> &messages)
     return digest;
 }
 
+namespace {
+// What the list shows of a message: its ids and the beginning of its texts. A long message costs
+// its own row only, never every start that reads the list.
+QJsonObject summaryJson(const ChatMessage &message)
+{
+    ChatMessage summary = message;
+    const auto cut = [](QString &text) {
+        if (text.size() > ChatSessionDigest::summaryLength)
+            text = text.left(ChatSessionDigest::summaryLength - 1) + QChar(0x2026);
+    };
+    cut(summary.text);
+    if (summary.metadata)
+        cut(*summary.metadata);
+    return summary.toJson();
+}
+} // namespace
+
 QJsonObject ChatSessionDigest::toJson() const
 {
     QJsonArray pins;
     for (const ChatMessage &message : pinned)
-        pins.append(message.toJson());
+        pins.append(summaryJson(message));
     QJsonObject object{{QLatin1String("count"), double(count)}, {QLatin1String("pinned"), pins}};
     if (last)
-        object.insert(QLatin1String("last"), last->toJson());
+        object.insert(QLatin1String("last"), summaryJson(*last));
     if (lastExchange)
-        object.insert(QLatin1String("lastExchange"), lastExchange->toJson());
+        object.insert(QLatin1String("lastExchange"), summaryJson(*lastExchange));
     return object;
 }
 

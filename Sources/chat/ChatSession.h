@@ -21,6 +21,8 @@ struct ChatSessionDigest
     std::optional<ChatMessage> lastExchange;
 
     static ChatSessionDigest of(const QList<ChatMessage> &messages);
+    // Stored with each message's texts cut to `summaryLength` characters (an ellipsis the last).
+    static constexpr qsizetype summaryLength = 400;
     QJsonObject toJson() const;
     static ChatSessionDigest fromJson(const QJsonObject &object);
 

@@ -5,6 +5,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QSet>
+#include <QtCore/QUuid>
 
 // The conversations where the history is in a database: a discussion a row without its messages,
 // with a digest of them (their count, the pinned ones, the last ones) written in the same
@@ -31,21 +32,71 @@ bool sameHead(const ChatSession &a, const ChatSession &b)
         && a.updatedAt == b.updatedAt && a.runtimeSessionKeyVersion == b.runtimeSessionKeyVersion;
 }
 
-platform::RecordEntry entryOf(qsizetype position, const ChatMessage &message)
+// A message's row: the one it was read from, else (a message added since) the row of its id.
+platform::RecordEntry entryOf(const ChatMessage &message)
 {
     const QJsonObject object = message.toJson();
-    return {position, object.value(QLatin1String("id")).toString(), compact(object)};
+    const bool read = message.row.position >= 0;
+    return {message.row.position, read ? message.row.entryID : object.value(QLatin1String("id")).toString(),
+            compact(object)};
 }
 
-QList<ChatMessage> decodedMessages(const QList<QByteArray> &entries)
+QString rowKeyOf(const ChatMessage &message)
+{
+    return message.row.position >= 0 ? QString::number(message.row.position)
+                                     : QLatin1Char('#') + message.id.toString(QUuid::WithoutBraces);
+}
+
+ChatMessage messageIn(const platform::RecordEntry &entry)
+{
+    // A message that cannot be read keeps its row and its place, shown as one line.
+    std::optional<ChatMessage> message = ChatMessage::fromJson(QJsonDocument::fromJson(entry.value).object());
+    if (!message)
+        return ChatMessage::unreadableStandIn(entry.position, entry.id);
+    message->row = {entry.position, entry.id};
+    return std::move(*message);
+}
+
+QList<ChatMessage> decodedMessages(const QList<platform::RecordEntry> &entries)
 {
     QList<ChatMessage> messages;
     messages.reserve(entries.size());
-    // A message that cannot be read is left out of what is shown and kept in its row.
-    for (const QByteArray &entry : entries)
-        if (std::optional<ChatMessage> message = ChatMessage::fromJson(QJsonDocument::fromJson(entry).object()))
-            messages.append(std::move(*message));
+    for (const platform::RecordEntry &entry : entries)
+        messages.append(messageIn(entry));
     return messages;
+}
+
+// What changed between the messages last written (`then`) and now, each addressed by its row.
+void changeEntries(platform::RecordElementChange &element, const QList<ChatMessage> *then, const QList<ChatMessage> &now)
+{
+    const auto write = [&element](const ChatMessage &message) {
+        if (!message.unreadable)
+            element.entries.append(entryOf(message));
+    };
+    if (!then) {
+        // What is stored is not known: every message to its row, and every other row removed.
+        element.keptEntries.emplace();
+        for (const ChatMessage &message : now) {
+            write(message);
+            element.keptEntries->append(entryOf(message));
+        }
+        return;
+    }
+    qsizetype first = 0;
+    while (first < now.size() && first < then->size() && now.at(first) == then->at(first)
+           && rowKeyOf(now.at(first)) == rowKeyOf(then->at(first)))
+        ++first;
+    QHash<QString, const ChatMessage *> before;
+    for (qsizetype i = first; i < then->size(); ++i)
+        before.insert(rowKeyOf(then->at(i)), &then->at(i));
+    for (qsizetype i = first; i < now.size(); ++i) {
+        const ChatMessage &message = now.at(i);
+        const ChatMessage *previous = before.take(rowKeyOf(message));
+        if (!previous || !(*previous == message))
+            write(message);
+    }
+    for (const ChatMessage *gone : std::as_const(before))
+        element.removedEntries.append(entryOf(*gone));
 }
 
 } // namespace
@@ -66,7 +117,7 @@ bool ChatStore::persistChatSessionRows(Preferences &preferences, const QList<Cha
         named.insert(session.id);
         const auto at = before.constFind(session.id);
         const ChatSession *previous = at == before.cend() ? nullptr : &written.at(*at);
-        platform::RecordElementChange element{session.id, position, {}, {}, std::nullopt, {}};
+        platform::RecordElementChange element{session.id, position, {}, {}, false, {}, {}, std::nullopt};
         bool changed = !previous || *at != position;
         if (!previous || !sameHead(*previous, session)) {
             element.head = compact(session.headJson());
@@ -74,29 +125,11 @@ bool ChatStore::persistChatSessionRows(Preferences &preferences, const QList<Cha
         }
         // Held without its messages: its messages are what is stored, and stay so.
         if (session.messagesHeld) {
-            const QList<ChatMessage> &now = session.messages;
-            qsizetype first = 0;
-            bool entriesChanged = true;
-            if (previous && previous->messagesHeld) {
-                const QList<ChatMessage> &then = previous->messages;
-                if (then == now) {
-                    entriesChanged = false;
-                } else if (then.size() == now.size()) {
-                    // A pin, a replaced text: those messages alone.
-                    for (qsizetype i = 0; i < now.size(); ++i)
-                        if (!(now.at(i) == then.at(i)))
-                            element.entries.append(entryOf(i, now.at(i)));
-                    first = now.size();
-                } else {
-                    while (first < now.size() && first < then.size() && now.at(first) == then.at(first))
-                        ++first;
-                }
-            }
-            if (entriesChanged) {
-                for (qsizetype i = first; i < now.size(); ++i)
-                    element.entries.append(entryOf(i, now.at(i)));
-                element.entryCount = now.size();
-                element.digest = compact(ChatSessionDigest::of(now).toJson());
+            const bool knownBefore = previous && previous->messagesHeld;
+            if (!knownBefore || previous->messages != session.messages) {
+                changeEntries(element, knownBefore ? &previous->messages : nullptr, session.messages);
+                element.entriesChanged = true;
+                element.digest = compact(ChatSessionDigest::of(session.messages).toJson());
                 changed = true;
             }
         }
@@ -113,7 +146,7 @@ bool ChatStore::persistChatSessionRows(Preferences &preferences, const QList<Cha
 
 std::optional<QList<ChatMessage>> ChatStore::readChatSessionMessages(Preferences &preferences, const QString &sessionID)
 {
-    const std::optional<QList<QByteArray>> entries = preferences.recordEntries(sessionsName(), sessionID);
+    const std::optional<QList<platform::RecordEntry>> entries = preferences.recordEntries(sessionsName(), sessionID);
     if (!entries)
         return std::nullopt;
     return decodedMessages(*entries);
@@ -201,7 +234,11 @@ platform::RecordElementForm ChatStore::chatSessionForm()
         return cut;
     };
     form.digest = [](const QList<QByteArray> &entries) {
-        return compact(ChatSessionDigest::of(decodedMessages(entries)).toJson());
+        QList<platform::RecordEntry> rows;
+        rows.reserve(entries.size());
+        for (const QByteArray &entry : entries)
+            rows.append({qsizetype(rows.size()), {}, entry});
+        return compact(ChatSessionDigest::of(decodedMessages(rows)).toJson());
     };
     return form;
 }

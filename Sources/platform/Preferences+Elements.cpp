@@ -2,6 +2,8 @@
 
 #include "platform/SerialWriter.h"
 
+#include <algorithm>
+
 // Lists kept as elements and entries: read and written on the writer thread, the caller waiting
 // (a worker, never the window).
 
@@ -46,6 +48,9 @@ std::optional<QList<RecordElement>> Preferences::recordElements(const QString &k
         }
         if (moved.joined)
             self->report({RecordEvent::Kind::EarlierJoined, {}, self->m_databasePath, {key}, moved.keptAside});
+        // The list as it was kept before leaves its pages free: given back to the disk.
+        if (moved.moved)
+            self->m_database->giveBackFreePages(nullptr);
         QString problem;
         elements = self->m_database->readElements(key, &problem);
         if (!elements)
@@ -54,13 +59,13 @@ std::optional<QList<RecordElement>> Preferences::recordElements(const QString &k
     return elements;
 }
 
-std::optional<QList<QByteArray>> Preferences::recordEntries(const QString &key, const QString &element) const
+std::optional<QList<RecordEntry>> Preferences::recordEntries(const QString &key, const QString &element) const
 {
     if (m_base)
         return m_base->recordEntries(key, element);
     if (!keepsRecordsInDatabase())
         return std::nullopt;
-    std::optional<QList<QByteArray>> entries;
+    std::optional<QList<RecordEntry>> entries;
     auto *self = const_cast<Preferences *>(this);
     m_recordWriter->run([self, &key, &element, &entries] {
         self->openDatabase();
@@ -84,6 +89,10 @@ bool Preferences::changeRecordElements(const QString &key, const RecordElementsC
         openDatabase();
         QString problem = m_openProblem;
         saved = m_database->isOpen() && m_database->changeElements(key, change, &problem);
+        if (saved && (!change.removed.isEmpty()
+                      || std::any_of(change.changed.cbegin(), change.changed.cend(),
+                                     [](const RecordElementChange &element) { return !element.removedEntries.isEmpty(); })))
+            m_database->giveBackFreePages(nullptr);
         // The caller writes what was not saved again, whole, with its next change.
         settle(key, saved, problem, [] {});
     });

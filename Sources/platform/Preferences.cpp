@@ -24,19 +24,53 @@ namespace {
 // database.
 constexpr qsizetype knownRecordLimit = 256 * 1024;
 
+// Qt SQL closes every connection in an exit routine of its own, registered when its drivers are
+// first looked at, and the application runs its exit routines the last registered first: Qt SQL's
+// is registered before any of ours, so that ours run first, under no write still made.
+void touchQtSqlFirst()
+{
+    QSqlDatabase::drivers();
+    QSqlDatabase::contains(QString());
+    // What Qt SQL keeps for the whole process (its connections, the empty database and query a
+    // write starts from), made here first, goes after every store at the process's exit too.
+    [[maybe_unused]] const QSqlDatabase none;
+    [[maybe_unused]] const QSqlQuery nothing;
+}
+
+// Every store with a database, whatever holds it (a tool's own, a test's): each one's database is
+// closed on its own thread as the application ends, before Qt SQL's connections go, and it reopens
+// should it be written to after that. Never destroyed: a store the process's exit destroys finds it.
+struct LiveStores
+{
+    QMutex mutex;
+    QList<Preferences *> stores;
+};
+
+LiveStores &liveStores()
+{
+    static LiveStores *const stores = [] {
+        auto *made = new LiveStores;
+        touchQtSqlFirst();
+        qAddPostRoutine([] {
+            QMutexLocker locker(&liveStores().mutex);
+            for (Preferences *store : std::as_const(liveStores().stores))
+                store->closeDatabase();
+        });
+        return made;
+    }();
+    return *stores;
+}
+
 std::unique_ptr<Preferences> &standardStore()
 {
     static std::unique_ptr<Preferences> store = [] {
+        liveStores();
+        touchQtSqlFirst();
         // Closed by the program once its window is gone (closeStandard()), else with the
-        // application, while the database driver and the threads still exist.
+        // application, while the database driver and the threads still exist; a store asked for
+        // after that (by a worker the application waits for as it ends) is closed as the process
+        // exits.
         qAddPostRoutine([] { standardStore().reset(); });
-        // A store asked for after that (by a worker the application waits for as it ends) is closed
-        // as the process exits: what Qt SQL keeps for the whole process (its connections, the
-        // empty database and query a write starts from), made here first, goes after it, never
-        // under a write it still makes.
-        QSqlDatabase::contains(QString());
-        [[maybe_unused]] const QSqlDatabase none;
-        [[maybe_unused]] const QSqlQuery nothing;
         return std::unique_ptr<Preferences>();
     }();
     return store;
@@ -52,11 +86,26 @@ Preferences::Preferences(std::unique_ptr<QSettings> settings, QString databasePa
         return;
     m_recordWriter = std::make_unique<SerialWriter>();
     m_recordReader = std::make_unique<SerialWriter>();
+    {
+        QMutexLocker locker(&liveStores().mutex);
+        liveStores().stores.append(this);
+    }
     // First of the writer's work: every read and write of a record comes after the move.
     m_recordWriter->post([this] { openDatabase(); });
 }
 
 Preferences::~Preferences()
+{
+    if (!m_recordWriter)
+        return;
+    {
+        QMutexLocker locker(&liveStores().mutex);
+        liveStores().stores.removeOne(this);
+    }
+    closeDatabase();
+}
+
+void Preferences::closeDatabase()
 {
     if (!m_recordWriter)
         return;

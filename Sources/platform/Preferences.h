@@ -53,6 +53,10 @@ public:
     // is made afresh.
     static void closeStandard();
     static void replaceStandardForTesting(std::unique_ptr<Preferences> replacement);
+    // Makes every record write asked so far and closes the database's connections on their threads;
+    // a later read or write opens it again. Every store's is closed so as the application ends,
+    // before Qt SQL's own exit routine, whoever holds the store.
+    void closeDatabase();
 
     static std::unique_ptr<Preferences> makeInMemory();
     // An in-memory store over `base`: reads what it has not written from `base`, keeps what is
@@ -109,7 +113,7 @@ public:
     // (then nothing of it is written while this store lives). The caller waits: not on the UI thread.
     std::optional<QList<RecordElement>> recordElements(const QString &key, const RecordElementForm &form) const;
     // An element's entries in their order; none when they could not be read.
-    std::optional<QList<QByteArray>> recordEntries(const QString &key, const QString &element) const;
+    std::optional<QList<RecordEntry>> recordEntries(const QString &key, const QString &element) const;
     // Written on the writer thread, the caller waiting; false when it was not (the records notice
     // says why, and nothing stored changed).
     bool changeRecordElements(const QString &key, const RecordElementsChange &change);

@@ -106,18 +106,19 @@ std::optional<QList<RecordElement>> RecordDatabase::readElements(const QString &
     return elements;
 }
 
-std::optional<QList<QByteArray>> RecordDatabase::readEntries(const QString &key, const QString &element,
-                                                             QString *error) const
+std::optional<QList<RecordEntry>> RecordDatabase::readEntries(const QString &key, const QString &element,
+                                                              QString *error) const
 {
     if (!ensureElementTables(error))
         return std::nullopt;
-    ElementStatement read(m_connection, QStringLiteral("SELECT value FROM record_entries WHERE key = ? AND element = ? "
-                                                "ORDER BY position"));
+    ElementStatement read(m_connection, QStringLiteral("SELECT position, id, value FROM record_entries WHERE key = ? "
+                                                       "AND element = ? ORDER BY position"));
     if (!read.run({key, element}, error))
         return std::nullopt;
-    QList<QByteArray> entries;
+    QList<RecordEntry> entries;
     while (read.query().next())
-        entries.append(read.query().value(0).toByteArray());
+        entries.append({qsizetype(read.query().value(0).toLongLong()), read.query().value(1).toString(),
+                        read.query().value(2).toByteArray()});
     return entries;
 }
 
@@ -135,10 +136,9 @@ bool RecordDatabase::changeElementsNow(const QString &key, const RecordElementsC
     ElementStatement place(m_connection, QStringLiteral("UPDATE record_elements SET position = ? WHERE key = ? AND id = ?"));
     ElementStatement head(m_connection, QStringLiteral("UPDATE record_elements SET head = ? WHERE key = ? AND id = ?"));
     ElementStatement digest(m_connection, QStringLiteral("UPDATE record_elements SET digest = ? WHERE key = ? AND id = ?"));
-    ElementStatement count(m_connection, QStringLiteral("UPDATE record_elements SET entries = ? WHERE key = ? AND id = ?"));
-    ElementStatement entry(m_connection, QStringLiteral("INSERT OR REPLACE INTO record_entries (key, element, position, id, value) "
-                                                 "VALUES (?, ?, ?, ?, ?)"));
-    ElementStatement cut(m_connection, QStringLiteral("DELETE FROM record_entries WHERE key = ? AND element = ? AND position >= ?"));
+    ElementStatement count(m_connection, QStringLiteral("UPDATE record_elements SET entries = (SELECT COUNT(*) FROM "
+                                                        "record_entries WHERE key = ? AND element = ?) "
+                                                        "WHERE key = ? AND id = ?"));
     for (const RecordElementChange &element : change.changed) {
         if (!element.head.isNull() && !insert.run({key, element.id, element.position, element.head}, error))
             return false;
@@ -146,14 +146,9 @@ bool RecordDatabase::changeElementsNow(const QString &key, const RecordElementsC
             || (!element.head.isNull() && !head.run({element.head, key, element.id}, error))
             || (!element.digest.isNull() && !digest.run({element.digest, key, element.id}, error)))
             return false;
-        if (!element.entryCount)
+        if (!element.entriesChanged)
             continue;
-        for (const RecordEntry &written : element.entries) {
-            if (!entry.run({key, element.id, written.position, written.id, written.value}, error))
-                return false;
-        }
-        if (!cut.run({key, element.id, *element.entryCount}, error)
-            || !count.run({*element.entryCount, key, element.id}, error))
+        if (!changeEntriesNow(key, element, error) || !count.run({key, element.id, key, element.id}, error))
             return false;
     }
     ElementStatement removeElement(m_connection, QStringLiteral("DELETE FROM record_elements WHERE key = ? AND id = ?"));
@@ -162,6 +157,67 @@ bool RecordDatabase::changeElementsNow(const QString &key, const RecordElementsC
         if (!removeElement.run({key, id}, error) || !removeEntries.run({key, id}, error))
             return false;
     }
+    return true;
+}
+
+bool RecordDatabase::changeEntriesNow(const QString &key, const RecordElementChange &element, QString *error)
+{
+    // Each entry to its own row: where it was read (its position), else the row of its id, else a
+    // new row after the last; never another entry's.
+    ElementStatement atRow(m_connection, QStringLiteral("INSERT OR REPLACE INTO record_entries (key, element, position, id, "
+                                                        "value) VALUES (?, ?, ?, ?, ?)"));
+    ElementStatement ofID(m_connection, QStringLiteral("UPDATE record_entries SET value = ? WHERE key = ? AND element = ? "
+                                                       "AND id = ?"));
+    ElementStatement after(m_connection, QStringLiteral("INSERT INTO record_entries (key, element, position, id, value) "
+                                                        "SELECT ?, ?, COALESCE(MAX(position), -1) + 1, ?, ? FROM "
+                                                        "record_entries WHERE key = ? AND element = ?"));
+    for (const RecordEntry &entry : element.entries) {
+        if (entry.position >= 0) {
+            if (!atRow.run({key, element.id, entry.position, entry.id, entry.value}, error))
+                return false;
+            continue;
+        }
+        if (!ofID.run({entry.value, key, element.id, entry.id}, error))
+            return false;
+        if (ofID.query().numRowsAffected() <= 0 && !after.run({key, element.id, entry.id, entry.value, key, element.id}, error))
+            return false;
+    }
+    ElementStatement removeAt(m_connection, QStringLiteral("DELETE FROM record_entries WHERE key = ? AND element = ? AND "
+                                                           "position = ?"));
+    ElementStatement removeID(m_connection, QStringLiteral("DELETE FROM record_entries WHERE key = ? AND element = ? AND "
+                                                           "id = ?"));
+    const auto remove = [&](const RecordEntry &entry) {
+        return entry.position >= 0 ? removeAt.run({key, element.id, entry.position}, error)
+                                   : removeID.run({key, element.id, entry.id}, error);
+    };
+    for (const RecordEntry &entry : element.removedEntries)
+        if (!remove(entry))
+            return false;
+    if (!element.keptEntries)
+        return true;
+    QSet<qsizetype> keptPositions;
+    QSet<QString> keptIDs;
+    for (const RecordEntry &entry : *element.keptEntries) {
+        if (entry.position >= 0)
+            keptPositions.insert(entry.position);
+        else
+            keptIDs.insert(entry.id);
+    }
+    ElementStatement rows(m_connection, QStringLiteral("SELECT position, id FROM record_entries WHERE key = ? AND "
+                                                       "element = ?"));
+    if (!rows.run({key, element.id}, error))
+        return false;
+    QList<RecordEntry> gone;
+    while (rows.query().next()) {
+        const qsizetype position = rows.query().value(0).toLongLong();
+        const QString id = rows.query().value(1).toString();
+        if (!keptPositions.contains(position) && !keptIDs.contains(id))
+            gone.append({position, id, {}});
+    }
+    rows.query().finish();
+    for (const RecordEntry &entry : std::as_const(gone))
+        if (!remove(entry))
+            return false;
     return true;
 }
 
@@ -240,8 +296,8 @@ RecordDatabase::ElementMove RecordDatabase::moveIntoElements(const QString &key,
             const auto known = stored.constFind(cut->element.id);
             if (known == stored.cend()) {
                 stored.insert(cut->element.id, cut->element);
-                moved.changed.append({cut->element.id, position++, cut->element.head, cut->element.digest,
-                                      cut->entries.size(), std::move(cut->entries)});
+                moved.changed.append({cut->element.id, position++, cut->element.head, cut->element.digest, true,
+                                      std::move(cut->entries), {}, std::nullopt});
                 piece.clear();
                 continue;
             }
@@ -258,13 +314,13 @@ RecordDatabase::ElementMove RecordDatabase::moveIntoElements(const QString &key,
                 values.append(entries.query().value(1).toByteArray());
             }
             bool notTaken = false;
-            RecordElementChange joined{known->id, 0, {}, {}, std::nullopt, {}};
-            qsizetype count = values.size();
+            RecordElementChange joined{known->id, 0, {}, {}, false, {}, {}, std::nullopt};
             for (RecordEntry &entry : cut->entries) {
                 const auto same = byID.constFind(entry.id);
                 if (same == byID.cend()) {
                     values.append(entry.value);
-                    joined.entries.append({count++, entry.id, entry.value});
+                    // After the entries held, each in a row of its own.
+                    joined.entries.append({-1, entry.id, entry.value});
                 } else if (*same != entry.value) {
                     notTaken = true;
                 }
@@ -282,7 +338,7 @@ RecordDatabase::ElementMove RecordDatabase::moveIntoElements(const QString &key,
                 return failElementWith(error, error && !error->isEmpty() ? *error : QStringLiteral("an element went missing"));
             joined.position = place.query().value(0).toLongLong();
             if (!joined.entries.isEmpty()) {
-                joined.entryCount = count;
+                joined.entriesChanged = true;
                 joined.digest = form.digest(values);
             }
             moved.changed.append(std::move(joined));

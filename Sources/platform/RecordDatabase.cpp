@@ -137,6 +137,9 @@ bool RecordDatabase::open(QString *error)
     if (!database.open())
         return failRecordWith(error, reasonOf(database.lastError()));
     m_open = true;
+    // A new database gives pages back as it goes (one made before keeps its form until it is
+    // vacuumed once, see giveBackFreePages).
+    execute(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL"), nullptr);
     QSqlQuery mode(database);
     if (!mode.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !mode.next()
         || mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
@@ -320,6 +323,41 @@ bool RecordDatabase::writePartsNow(const QString &key, const QList<RecordPart> &
     return runRecordStatement(query, QStringLiteral("INSERT OR REPLACE INTO record_orders (key, ids) VALUES (?, ?)"),
                               {key, idsAsJson(order)}, error)
         && runRecordStatement(query, QStringLiteral("DELETE FROM records WHERE key = ?"), {key}, error);
+}
+
+bool RecordDatabase::giveBackFreePages(QString *error)
+{
+    if (!m_open)
+        return failRecordWith(error, QStringLiteral("the records database is not open"));
+    QSqlQuery query(connectionNamed(m_connection));
+    const auto number = [&query](const QString &statement) -> qint64 {
+        return query.exec(statement) && query.next() ? query.value(0).toLongLong() : -1;
+    };
+    const qint64 free = number(QStringLiteral("PRAGMA freelist_count"));
+    const qint64 pages = number(QStringLiteral("PRAGMA page_count"));
+    query.finish();
+    if (free < 0 || pages <= 0 || free * 4 < pages)
+        return true;
+    // Incremental where the database was made so; else vacuumed once, which makes it so.
+    if (number(QStringLiteral("PRAGMA auto_vacuum")) == 2) {
+        query.finish();
+        // The statement frees a page a step, and Qt SQL steps a statement without columns once:
+        // run once a page, in one transaction.
+        return inTransaction(
+            [&](QString *problem) {
+                QSqlQuery step(connectionNamed(m_connection));
+                if (!step.prepare(QStringLiteral("PRAGMA incremental_vacuum(1)")))
+                    return failRecordWith(problem, reasonOf(step.lastError()));
+                for (qint64 page = 0; page < free; ++page) {
+                    if (!step.exec())
+                        return failRecordWith(problem, reasonOf(step.lastError()));
+                }
+                return true;
+            },
+            error);
+    }
+    query.finish();
+    return execute(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL"), error) && execute(QStringLiteral("VACUUM"), error);
 }
 
 void RecordDatabase::limitGrowthForTesting(int pages)

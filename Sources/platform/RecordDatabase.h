@@ -69,8 +69,8 @@ public:
     // A list kept as elements and entries (RecordElements.h): the elements in their order, without
     // their entries; none when it could not be read (then `error` says why). Empty when none is kept.
     std::optional<QList<RecordElement>> readElements(const QString &key, QString *error = nullptr) const;
-    // An element's entries in their order.
-    std::optional<QList<QByteArray>> readEntries(const QString &key, const QString &element,
+    // An element's entries in their order, each with its row's position and id.
+    std::optional<QList<RecordEntry>> readEntries(const QString &key, const QString &element,
                                                  QString *error = nullptr) const;
     // One transaction; false, with the reason, when it was rolled back.
     bool changeElements(const QString &key, const RecordElementsChange &change, QString *error);
@@ -90,6 +90,12 @@ public:
     };
     ElementMove moveIntoElements(const QString &key, const RecordElementForm &form);
 
+    // Gives the file's free pages back to the disk once they pass a quarter of it (after a move
+    // into elements, a discussion removed): at once where the database gives pages back as it goes,
+    // else by one VACUUM, which makes it do so from then on. False, with the reason, when it failed
+    // (nothing stored changes then).
+    bool giveBackFreePages(QString *error);
+
     // What a test needs to stand in for a full disk: the database may grow by `pages` pages more
     // (negative: as far as the disk allows).
     void limitGrowthForTesting(int pages);
@@ -98,6 +104,7 @@ private:
     bool execute(const QString &statement, QString *error);
     bool ensureElementTables(QString *error) const;
     bool changeElementsNow(const QString &key, const RecordElementsChange &change, QString *error);
+    bool changeEntriesNow(const QString &key, const RecordElementChange &element, QString *error);
     bool keepBeside(const QString &base, const QByteArray &bytes, QStringList *made, QString *error);
     bool writePartsNow(const QString &key, const QList<RecordPart> &parts, const QSet<QString> &owed, QString *error);
 

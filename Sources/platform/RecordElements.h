@@ -23,25 +23,33 @@ struct RecordElement
     qsizetype entryCount = 0;
 };
 
+// An entry is addressed by its row: its own position once it was read from or written at one, and
+// its id. Positions only grow: a removed entry leaves a gap, and no entry is ever moved to another
+// entry's row, so an entry the application cannot read keeps its row whatever is written around it.
 struct RecordEntry
 {
-    qsizetype position = 0;
+    // Negative: not known to the writer (an entry added since the element was read); the row of
+    // this id then, or a new row after the last one.
+    qsizetype position = -1;
     QString id;
     QByteArray value;
 };
 
 // One element's change: its place in the list always; its head and digest where not null; and
-// where `entryCount` is given, the entries written in their places, the element then holding
-// `entryCount` entries (those past it removed). An element held without its entries names no
-// entry count and so never touches them.
+// where `entriesChanged`, the entries written to their rows, those named in `removedEntries`
+// removed, and where `keptEntries` is given (a writer that does not know what is stored) every row
+// that none of them names removed too. The element's count of entries is then counted from its
+// rows. An element held without its entries changes none and so never touches them.
 struct RecordElementChange
 {
     QString id;
     qsizetype position = 0;
     QByteArray head;
     QByteArray digest;
-    std::optional<qsizetype> entryCount;
+    bool entriesChanged = false;
     QList<RecordEntry> entries;
+    QList<RecordEntry> removedEntries;
+    std::optional<QList<RecordEntry>> keptEntries;
 };
 
 struct RecordElementsChange

@@ -159,13 +159,16 @@ void InstallerViewModel::applyStoredRecords(const StoredRecords &records)
     if (records.chatSavedNotes)
         m_chat->setChatSavedNotes(*records.chatSavedNotes);
 
+    if (records.developerProjects)
+        m_developer->setDeveloperProjects(*records.developerProjects);
+    // The stored selection stays selected even where it names no project (the list unreadable, the
+    // project gone); only a project it names gives the name and the folder.
+    const QString &selected = records.selectedDeveloperProjectID;
+    m_developer->setSelectedDeveloperProjectID(selected);
     if (const auto &projects = records.developerProjects) {
-        m_developer->setDeveloperProjects(*projects);
-        const QString &selected = records.selectedDeveloperProjectID;
         const auto chosen = std::find_if(projects->cbegin(), projects->cend(),
                                          [&selected](const DeveloperProject &project) { return project.id == selected; });
         if (!selected.isEmpty() && chosen != projects->cend()) {
-            m_developer->setSelectedDeveloperProjectID(chosen->id);
             m_developer->setDeveloperProjectName(chosen->name);
             m_developer->setDeveloperProjectPath(chosen->path);
         }

@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,18 +36,49 @@ struct SingleInstanceHolder
     QDateTime renewedAt;
 };
 
+// The lock file opened without ever waiting: no link followed, and nothing but a regular file (a
+// FIFO would hold an open, or a read, for ever). -1 otherwise.
+int openSingleInstanceLock(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether a lock file can be kept at `path`: nothing there, or a regular file (not a link).
+bool singleInstanceLockPathUsable(const QString &path)
+{
+    struct stat status{};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode);
+}
+
 SingleInstanceHolder singleInstanceHolder(const QString &path)
 {
     SingleInstanceHolder holder;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = openSingleInstanceLock(path, O_RDONLY);
+    if (fd < 0)
         return holder;
-    const QList<QByteArray> lines = file.read(4096).split('\n');
+    QByteArray bytes(4096, Qt::Uninitialized);
+    const ssize_t got = ::read(fd, bytes.data(), bytes.size());
+    struct stat status{};
+    const bool stated = ::fstat(fd, &status) == 0;
+    ::close(fd);
+    bytes.resize(got > 0 ? got : 0);
+    const QList<QByteArray> lines = bytes.split('\n');
     if (lines.size() > 2)
         holder.hostName = QString::fromUtf8(lines.at(2)).trimmed();
     if (lines.size() > 3)
         holder.machineId = lines.at(3).trimmed();
-    holder.renewedAt = QFileInfo(path).lastModified();
+    if (stated)
+        holder.renewedAt = QDateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec);
     return holder;
 }
 
@@ -118,6 +150,14 @@ SingleInstance::Claim SingleInstance::claim()
     if (!platform::FileSystem::makePrivateDirectory(m_folder))
         return Claim::Claimed; // no folder to hold a lock in: better one window than none
     QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Anything but a regular file where the lock file goes (a FIFO, a folder, a link) is refused
+    // without being opened, as a lock file that cannot be made is: the folder itself is locked.
+    if (!singleInstanceLockPathUsable(lockPath(m_folder))) {
+        if (!lockFolder())
+            return askFirstToRaise() ? Claim::RaisedFirst : Claim::FirstSilent;
+        listen();
+        return Claim::Claimed;
+    }
     m_lock = std::make_unique<QLockFile>(lockPath(m_folder));
     // Held for the program's whole life: on this machine only a holder that no longer runs makes
     // it stale, never its age.
@@ -198,9 +238,12 @@ void SingleInstance::renew()
     // A new modification time tells a start on another machine that the holder still runs. On a
     // worker: the home folder may be on the network.
     QThreadPool::globalInstance()->start([path = lockPath(m_folder)] {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        const int fd = openSingleInstanceLock(path, O_RDONLY);
+        if (fd < 0)
+            return;
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+        ::futimens(fd, times);
+        ::close(fd);
     });
 }
 

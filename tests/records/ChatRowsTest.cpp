@@ -3,6 +3,7 @@
 // by message id.
 #include "chat/ChatStore.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 #include <QtCore/QTemporaryDir>
@@ -147,6 +148,64 @@ TEST_F(ChatRows, ANewMessageIsOneSmallWrite)
     const QList<ChatSession> again = ChatStore::restoreChatSessions(*open(), {}).sessions;
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again.at(0).pinnedMessages(), QList<ChatMessage>{pinned.messages.at(10)});
+}
+
+// A long message costs its own row only: the discussion's row keeps the beginning of it, so that
+// a start, which reads the discussions' rows, never reads it whole (moved in, or written).
+TEST_F(ChatRows, ALongMessageCostsItsOwnRowOnly)
+{
+    ChatSession holding = rowsDiscussion(QStringLiteral("Holding"), 3, 700000300);
+    holding.messages[1].text = QString(8 * 1024 * 1024, QLatin1Char('x'));
+    holding.messages[1].pinned = true;
+    holding.messages[2].text = QString(8 * 1024 * 1024, QLatin1Char('y'));
+    const auto digestBytes = [this](const QString &id) {
+        return count(QStringLiteral("SELECT length(digest) + length(head) FROM record_elements WHERE id = '%1'").arg(id));
+    };
+    {
+        auto preferences = open();
+        ChatStore::persistSelectedChatSession(*preferences, shortOne.id);
+        layRowsAsParts(*preferences, {holding, shortOne});
+    }
+    auto preferences = open();
+    QList<ChatSession> moved = ChatStore::restoreChatSessions(*preferences, {}).sessions;
+    ASSERT_EQ(moved.size(), 2);
+    EXPECT_LT(digestBytes(holding.id), 4096);
+    ASSERT_FALSE(moved.at(0).messagesHeld);
+    EXPECT_EQ(moved.at(0).lastMessage()->id, holding.messages.at(2).id);
+    EXPECT_LE(moved.at(0).lastMessage()->text.size(), ChatSessionDigest::summaryLength);
+    EXPECT_EQ(ChatStore::readChatSessionMessages(*preferences, holding.id), holding.messages);
+
+    ChatSession written = holding;
+    written.messages.append(ChatMessage::make(QStringLiteral("assistant"), QString(8 * 1024 * 1024, QLatin1Char('z'))));
+    ASSERT_TRUE(ChatStore::persistChatSessions(*preferences, {written, moved.at(1)}, {}));
+    EXPECT_LT(digestBytes(holding.id), 4096);
+}
+
+// The list as the build before kept it leaves its pages free once moved, and so does a long
+// discussion removed: the file gives them back rather than keep them.
+TEST_F(ChatRows, FreedPagesAreGivenBackAfterTheMoveAndARemoval)
+{
+    // A database an earlier build made, which keeps its free pages.
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("data"))));
+    count(QStringLiteral("CREATE TABLE earlier (x)"));
+    ASSERT_EQ(count(QStringLiteral("PRAGMA auto_vacuum")), 0);
+    {
+        auto preferences = open();
+        layRowsAsParts(*preferences, {longOne, shortOne});
+    }
+    const auto freeShare = [this] {
+        return double(count(QStringLiteral("PRAGMA freelist_count"))) / double(count(QStringLiteral("PRAGMA page_count")));
+    };
+    auto preferences = open();
+    const QList<ChatSession> moved = ChatStore::restoreChatSessions(*preferences, {}).sessions;
+    ASSERT_EQ(moved.size(), 2);
+    preferences->sync();
+    EXPECT_LT(freeShare(), 0.25);
+    EXPECT_EQ(count(QStringLiteral("PRAGMA auto_vacuum")), 2); // and gives them back as it goes from now on
+    ASSERT_TRUE(ChatStore::persistChatSessions(*preferences, {moved.at(1)}, moved));
+    preferences->sync();
+    EXPECT_LT(freeShare(), 0.25);
+    EXPECT_EQ(ChatStore::readChatSessionMessages(*preferences, shortOne.id), shortOne.messages);
 }
 
 TEST_F(ChatRows, TheListKeptADiscussionAPartMovesInOneStepAndAnEarlierBuildsListIsJoinedByMessageID)

@@ -167,6 +167,24 @@ TEST_F(Construction, EveryStoreIsRestoredAroundItsOneUnreadableValueAndKeepsItsB
         EXPECT_EQ(preferences().value(key + QStringLiteral(".unreadable")).toByteArray(), bytes) << key.toStdString();
 }
 
+// A stored selection that names no project (removed elsewhere, or the list unreadable) stays the
+// selection; the name and the folder keep what they have.
+TEST_F(Construction, AStoredSelectedProjectThatNamesNoProjectStaysSelected)
+{
+    const QString gone = QStringLiteral("0A0B0C0D-0E0F-4A1B-8C2D-3E4F5A6B7C8D");
+    const QByteArray listed = R"([
+      {"id": "1F2E3D4C-5B6A-4798-8A9B-0C1D2E3F4A5B", "name": "Site", "path": "/work/site", "createdAt": 1, "lastOpenedAt": 2}])";
+    for (const QByteArray &projects : {listed, QByteArray("not a list")}) {
+        SCOPED_TRACE(projects.toStdString());
+        preferences().setValue(QStringLiteral("quillmere.developer.projects.v1"), projects);
+        preferences().setValue(QStringLiteral("quillmere.developer.selectedProject.v1"), gone);
+        const auto state = makeState();
+        EXPECT_EQ(state->developer()->selectedDeveloperProjectID(), gone);
+        EXPECT_EQ(state->developer()->developerProjectName(), QStringLiteral("My App"));
+        EXPECT_EQ(preferences().value(QStringLiteral("quillmere.developer.selectedProject.v1")).toString(), gone);
+    }
+}
+
 TEST_F(Construction, ACompletedSelfUpdateOpensUpdatesAndSaysWhichVersion)
 {
     const auto state = makeState({QStringLiteral("Quillmere"), QStringLiteral("--self-update-completed")});

@@ -2,6 +2,8 @@
 // after the build that kept a discussion a part, which moves 100 discussions of 1,000 messages into
 // message rows, and in the starts after it, each opening ten discussions and writing a message into
 // each. Every discussion, message and card is counted after every kill: none lost, none doubled.
+// Twenty discussions, the ten opened among them, hold two messages the application cannot read (the
+// move keeps them): they keep their rows, and the messages written after them are written beside.
 #include "tour/LaunchedApplication.h"
 
 #include "board/KanbanBoardStore.h"
@@ -10,6 +12,7 @@
 #include "support/TemporaryHome.h"
 
 #include <QtCore/QDirIterator>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
@@ -26,6 +29,7 @@ using platform::Preferences;
 constexpr int killedDiscussions = 100;
 constexpr int killedMessages = 1000;
 constexpr int killedCards = 500;
+constexpr int unreadableDiscussions = 20; // each with two messages that cannot be read
 const QString noteText = QStringLiteral("Written while the records were checked.");
 
 void copyTree(const QString &from, const QString &to)
@@ -46,6 +50,7 @@ struct Counted
     qsizetype messages = 0; // with any doubled
     qsizetype notes = 0;
     qsizetype cards = 0;
+    qsizetype unreadable = 0; // shown in their places as messages that could not be read
 };
 
 class HistoryKilled : public testing::Test
@@ -69,7 +74,22 @@ protected:
                 original.insert(session.messages.constLast().id.toString());
             }
             session.updatedAt = platform::ReferenceDate{double(800000000 - d)};
-            parts.append({session.id, QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact), {}});
+            QJsonObject stored = session.toJson();
+            if (d < unreadableDiscussions) {
+                // One in the middle whose id is no UUID, and the last one without a date.
+                QJsonArray messages = stored.value(QLatin1String("messages")).toArray();
+                for (const int m : {killedMessages / 2, killedMessages - 1}) {
+                    QJsonObject message = messages.at(m).toObject();
+                    original.remove(QUuid(message.value(QLatin1String("id")).toString()).toString());
+                    if (m == killedMessages - 1)
+                        message.remove(QLatin1String("createdAt"));
+                    else
+                        message.insert(QLatin1String("id"), QStringLiteral("message-%1").arg(m + 1));
+                    messages.replace(m, message);
+                }
+                stored.insert(QLatin1String("messages"), messages);
+            }
+            parts.append({session.id, QJsonDocument(stored).toJson(QJsonDocument::Compact), {}});
         }
         preferences->setRecordParts(QString::fromLatin1(ChatStore::sessionsKey.name), parts);
         KanbanBoardStore::Restored board = KanbanBoardStore::restoreKanbanBoard(*preferences, home.path(), environment());
@@ -110,7 +130,12 @@ protected:
             const std::optional<QList<ChatMessage>> messages =
                 session.messagesHeld ? session.messages : ChatStore::readChatSessionMessages(*preferences, session.id);
             EXPECT_TRUE(messages.has_value());
+            EXPECT_EQ(session.messageCount(), messages.value_or(QList<ChatMessage>{}).size());
             for (const ChatMessage &message : messages.value_or(QList<ChatMessage>{})) {
+                if (message.unreadable) {
+                    ++counted.unreadable;
+                    continue;
+                }
                 ++counted.messages;
                 counted.messageIDs.insert(message.id.toString());
                 counted.notes += message.text == noteText;
@@ -125,7 +150,8 @@ protected:
     {
         EXPECT_EQ(now.discussions, killedDiscussions);
         EXPECT_EQ(now.messages, now.messageIDs.size()); // none doubled
-        EXPECT_EQ(now.messages, killedDiscussions * killedMessages + now.notes);
+        EXPECT_EQ(now.unreadable, 2 * unreadableDiscussions);
+        EXPECT_EQ(now.messages + now.unreadable, killedDiscussions * killedMessages + now.notes);
         EXPECT_TRUE(now.messageIDs.contains(original)); // none lost
         EXPECT_GE(now.notes, notesBefore);               // no note written lost
         EXPECT_EQ(now.cards, killedCards);

@@ -28,6 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string_view>
+
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 using namespace std::chrono_literals;
@@ -296,6 +299,38 @@ TEST(SingleInstanceWithoutLockFile, ASecondStartFindsTheFirstAndLeaves)
         first.release();
         SingleInstance third(folder);
         EXPECT_EQ(third.claim(), SingleInstance::Claim::Claimed);
+    }
+}
+
+// Anything but a regular file where the lock file goes is refused without being opened (a FIFO
+// would hold the start for ever), as a lock file that cannot be made is: the folder is locked.
+TEST(SingleInstanceLockPath, AFifoAFolderOrALinkIsRefusedWithoutWaiting)
+{
+    for (const char *kind : {"fifo", "folder", "link to a fifo"}) {
+        SCOPED_TRACE(kind);
+        const TemporaryHome home;
+        const QString folder = home.filePath(QStringLiteral("support"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString lock = SingleInstance::lockPath(folder);
+        const QByteArray fifo = QFile::encodeName(kind == std::string_view("link to a fifo") ? home.filePath(QStringLiteral("fifo")) : lock);
+        if (kind == std::string_view("folder"))
+            ASSERT_TRUE(QDir().mkpath(lock));
+        else
+            ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        if (kind == std::string_view("link to a fifo"))
+            ASSERT_TRUE(QFile::link(QFile::decodeName(fifo), lock));
+
+        SingleInstance first(folder);
+        EXPECT_EQ(first.claim(), SingleInstance::Claim::Claimed);
+        EXPECT_TRUE(first.holdsLock());
+        SingleInstance second(folder);
+        EXPECT_EQ(second.claim(), SingleInstance::Claim::RaisedFirst);
+        EXPECT_FALSE(second.holdsLock());
+        first.release();
+        // Left as it was.
+        struct stat status{};
+        ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &status), 0);
+        EXPECT_FALSE(S_ISREG(status.st_mode));
     }
 }
 
