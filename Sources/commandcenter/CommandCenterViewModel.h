@@ -244,6 +244,9 @@ private:
     // Installs the gateway service; `forStart` when a start that found no gateway asked for it, whose
     // progress it then goes on.
     void runInstall(bool forStart);
+    // The start's and the restart's commands, once no gateway that answers stands in their way.
+    void runStart(int action);
+    void runRestart(int action);
     // Logs and shows the first step of a gateway action under its buttons, and counts it the latest.
     int beginGatewayAction(const QString &kind, const QString &firstStep);
     // Sets the progress of the gateway action counted `action` while it is still the latest.
