@@ -158,10 +158,12 @@ TEST_F(HomeState, AGatewayThatComesUpLaterShowsOnlineWithoutAnotherCheck)
 
     FakeGatewayProbe gateway;
     GatewayProbe::shared().setPortOverride(gateway.port());
-    const bool online = waitUntil([this] { return world.core().gatewayState() == GatewayState::Online; });
+    // Online the moment the probe answers; the capture that follows says so in the snapshot too.
+    const bool online = waitUntil([this] {
+        return world.core().gatewayState() == GatewayState::Online && world.core().runtimeSnapshot().gatewayReady;
+    });
     GatewayProbe::shared().setPortOverride(std::optional<int>());
     ASSERT_TRUE(online);
-    EXPECT_TRUE(world.core().runtimeSnapshot().gatewayReady);
     EXPECT_EQ(statusRuns(), before);
 }
 
