@@ -123,6 +123,11 @@ bool startGotPastItsLock(const QString &log, qint64 from)
     return file.read(256 * 1024).contains("listening");
 }
 
+QString alreadyRunningOutside()
+{
+    return QStringLiteral("Gateway already running (started outside Quillmere); nothing was started.");
+}
+
 } // namespace
 
 SupervisedGateway::SupervisedGateway(QString home, platform::Environment environment)
@@ -297,8 +302,16 @@ ShellResult SupervisedGateway::start(const Command &command, const QString &labe
 {
     const QString action = command.action;
     const QString path = definitionPath(label);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path)) {
+        // No service of ours, yet a gateway may answer: one started by hand, which is said first.
+        if (const auto port = GatewayProbe::port(m_home, m_environment); port && GatewayProbe::probe(*port).ready()) {
+            if (restarting)
+                return supervisedFailure(action, command.json, startedOutsideMessage());
+            const QString message = alreadyRunningOutside();
+            return supervisedSuccess(action, command.json, QStringLiteral("already-running"), message, false, message);
+        }
         return supervisedFailure(action, command.json, notInstalledError, {installHint});
+    }
 
     OpenClawRuntimeInstallation service;
     QStringList launch;
@@ -325,7 +338,7 @@ ShellResult SupervisedGateway::start(const Command &command, const QString &labe
         // fail on its lock (or its port), and this one is not ours to stop.
         if (restarting)
             return supervisedFailure(action, command.json, startedOutsideMessage());
-        const QString message = QStringLiteral("Gateway already running (started outside Quillmere); nothing was started.");
+        const QString message = alreadyRunningOutside();
         return supervisedSuccess(action, command.json, QStringLiteral("already-running"), message, false, message);
     }
 
