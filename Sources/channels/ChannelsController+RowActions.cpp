@@ -26,7 +26,7 @@ ShellResult ChannelsController::restartGatewayForChannels(const InstallerEngine 
 {
     if (platform::GatewayServiceManager::current() == platform::GatewayServiceManagerKind::Supervised)
         return engine.gatewayCLI(QStringLiteral("gateway restart 2>&1"), limitSeconds);
-    const GatewayStatusService::Change change;
+    const GatewayStatusService::Change change(true, GatewayStatusService::Intent::Start);
     return OpenClawAction::run(ChannelCommandLines::gatewayRestart(), limitSeconds);
 }
 

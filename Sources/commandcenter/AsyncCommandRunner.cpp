@@ -61,13 +61,14 @@ void AsyncCommandRunner::run(const QString &command, OutputHandler onOutput, Com
         onComplete(-1);
         return;
     }
-    pool().start([child, onOutput, onComplete, changes = GatewayStatusService::changesGateway(command)] {
+    pool().start([child, onOutput, onComplete, changes = GatewayStatusService::changesGateway(command),
+                  intent = GatewayStatusService::intentOf(command)] {
         CommandOutputLines lines(onOutput);
         int exitCode = 0;
         {
             // What the screens were told of the gateway before a start or stop is forgotten
             // before its end is reported.
-            const GatewayStatusService::Change change(changes);
+            const GatewayStatusService::Change change(changes, intent);
             platform::ChildProcess::CollectOptions options;
             options.onOutput = [&lines](const QByteArray &chunk) { lines.append(chunk); };
             exitCode = child->collect(options).exitStatus;

@@ -2,7 +2,11 @@
 // each logged line by line and reported where it stands beside the button that asked for it.
 #include "commandcenter/CommandCenterViewModel.h"
 
+#include "engine/GatewayProbe.h"
 #include "engine/SecretRedactor.h"
+#include "engine/SupervisedGateway.h"
+#include "platform/GatewayServiceManager.h"
+#include "platform/Paths.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -14,6 +18,18 @@ using Progress = GatewayActionProgress;
 // The tool refuses to stop its service from a shell without a terminal unless told that the user
 // means it; pressing Stop or Restart is exactly that.
 const QString stopCommand = QStringLiteral("openclaw gateway stop --force");
+
+// Whether a gateway answers while none that Quillmere supervises runs: one started by hand. Only
+// where Quillmere keeps the service itself can it tell; a service manager's gateway is its own.
+// Blocks for a probe: on a worker.
+bool gatewayAnswersOutsideQuillmere()
+{
+    if (platform::GatewayServiceManager::current() != platform::GatewayServiceManagerKind::Supervised)
+        return false;
+    if (SupervisedGateway(platform::Paths::home(), platform::currentEnvironment()).running())
+        return false;
+    return GatewayProbe::shared().freshRead().ready();
+}
 
 } // namespace
 
@@ -125,6 +141,24 @@ void CommandCenterViewModel::startGateway()
 {
     const int action = beginGatewayAction(Progress::start, QStringLiteral("Starting gateway..."));
     m_startOutput.clear();
+    // A gateway that already answers is not started twice: a second one would only fail on the
+    // first one's lock, and "started" would be said of nothing.
+    onWorker([] { return GatewayProbe::shared().freshRead().ready(); }, [this, action](bool answers) {
+        if (action != m_gatewayAction)
+            return;
+        if (!answers) {
+            runStart(action);
+            return;
+        }
+        const QString message = QStringLiteral("The gateway is already running; nothing was started.");
+        addLog(LogLevel::Info, message);
+        reportGatewayProgress(action, Progress::outcome(Progress::start, message, QStringLiteral("green")));
+        checkGatewayStatus({});
+    });
+}
+
+void CommandCenterViewModel::runStart(int action)
+{
     runStreaming(
         QStringLiteral("openclaw gateway start 2>&1"),
         [this, action](const QString &line) {
@@ -146,7 +180,12 @@ void CommandCenterViewModel::stopGateway()
             output->append(line);
         },
         [this, action, output](int exitCode) {
-            if (exitCode != 0) {
+            if (output->contains(SupervisedGateway::startedOutsideMessage())) {
+                // Stopped nothing: the gateway that answers is not Quillmere's.
+                addLog(LogLevel::Warning, SupervisedGateway::startedOutsideMessage());
+                reportGatewayProgress(action, Progress::outcome(Progress::stop, SupervisedGateway::startedOutsideMessage(),
+                                                                QStringLiteral("orange")));
+            } else if (exitCode != 0) {
                 const QString message = QStringLiteral("Gateway stop returned %1").arg(exitCode);
                 addLog(LogLevel::Warning, message);
                 reportGatewayProgress(action, Progress::outcome(Progress::stop, message, QStringLiteral("orange"),
@@ -164,6 +203,23 @@ void CommandCenterViewModel::restartGateway()
 {
     const int action = beginGatewayAction(Progress::restart, QStringLiteral("Restarting gateway..."));
     m_startOutput.clear();
+    // A gateway started by hand is neither stopped nor doubled; the user is told so.
+    onWorker([] { return gatewayAnswersOutsideQuillmere(); }, [this, action](bool outside) {
+        if (action != m_gatewayAction)
+            return;
+        if (!outside) {
+            runRestart(action);
+            return;
+        }
+        addLog(LogLevel::Warning, SupervisedGateway::startedOutsideMessage());
+        reportGatewayProgress(action, Progress::outcome(Progress::restart, SupervisedGateway::startedOutsideMessage(),
+                                                        QStringLiteral("orange")));
+        checkGatewayStatus({});
+    });
+}
+
+void CommandCenterViewModel::runRestart(int action)
+{
     runStreaming(
         stopCommand, [this](const QString &line) { addLog(LogLevel::Info, QStringLiteral("[stop] ") + line); },
         [this, action](int) {

@@ -247,6 +247,9 @@ private:
     // After an install that succeeded: the status checks until the gateway the service manager
     // started answers, stops starting or the limit passes; then what is true of it is said.
     void awaitInstallOutcome(const QString &shownAs, int action, QDeadlineTimer limit);
+    // The start's and the restart's commands, once no gateway that answers stands in their way.
+    void runStart(int action);
+    void runRestart(int action);
     // Logs and shows the first step of a gateway action under its buttons, and counts it the latest.
     int beginGatewayAction(const QString &kind, const QString &firstStep);
     // Sets the progress of the gateway action counted `action` while it is still the latest.

@@ -4,10 +4,13 @@
 #include "goals/OpenClawGoalBridge.h"
 #include "platform/WorkerCall.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThreadPool>
 
 #include <algorithm>
+#include <utility>
 
 ApplicationCore::ApplicationCore(std::shared_ptr<RecoveryService> recovery, QObject *parent)
     : QObject(parent)
@@ -17,8 +20,32 @@ ApplicationCore::ApplicationCore(std::shared_ptr<RecoveryService> recovery, QObj
     , m_recovery(new RecoveryController(*this, this))
     , m_gatewayAnswerWatch(new GatewayAnswerWatch([] { return GatewayProbe::shared().read().ready(); }, this))
 {
-    connect(m_gatewayAnswerWatch, &GatewayAnswerWatch::answers, this, &ApplicationCore::refreshRuntimeSnapshot);
+    connect(m_gatewayAnswerWatch, &GatewayAnswerWatch::answers, this, [this] {
+        // The gateway's own answer is the verdict now; the capture that follows fills in the rest,
+        // after the one under way if need be.
+        publishGatewayHealth(true, std::chrono::steady_clock::now());
+        captureAgainSoon();
+    });
+    // Told on whatever thread ran the change; handled here, on the main thread, while the core lives.
+    m_gatewayChangeListener = GatewayStatusService::shared().addChangeListener(
+        [core = QPointer<ApplicationCore>(this)](const GatewayStatusService::ChangeEnded &ended) {
+            QCoreApplication *const application = QCoreApplication::instance();
+            if (!application)
+                return;
+            QMetaObject::invokeMethod(
+                application,
+                [core, ended] {
+                    if (core)
+                        core->gatewayChangeEnded(ended);
+                },
+                Qt::QueuedConnection);
+        });
     connect(m_gatewayAnswerWatch, &GatewayAnswerWatch::asked, this, &ApplicationCore::followGatewayPortHolder);
+}
+
+ApplicationCore::~ApplicationCore()
+{
+    GatewayStatusService::shared().removeChangeListener(m_gatewayChangeListener);
 }
 
 void ApplicationCore::followGatewayPortHolder()
@@ -71,8 +98,10 @@ void ApplicationCore::append(const QString &line)
 
 void ApplicationCore::publishGatewayHealth(bool healthy, std::chrono::steady_clock::time_point askedAt, bool notAnswering)
 {
-    // An answer that arrives late but was asked earlier than the one shown says nothing newer.
-    if (askedAt != std::chrono::steady_clock::time_point() && askedAt < m_gatewayHealthAskedAt)
+    // An answer that arrives late but was asked earlier than the one shown says nothing newer, and
+    // one asked before the gateway last changed describes a gateway that is no more.
+    if (askedAt != std::chrono::steady_clock::time_point()
+        && (askedAt < m_gatewayHealthAskedAt || askedAt < m_gatewayChangedAt))
         return;
     if (askedAt != std::chrono::steady_clock::time_point())
         m_gatewayHealthAskedAt = askedAt;
@@ -82,6 +111,41 @@ void ApplicationCore::publishGatewayHealth(bool healthy, std::chrono::steady_clo
     m_gatewayAnswerWatch->follow(healthy);
     if (!m_gatewayHasAnswered)
         setGatewayHasAnswered(true);
+}
+
+void ApplicationCore::gatewayChangeEnded(const GatewayStatusService::ChangeEnded &ended)
+{
+    using Intent = GatewayStatusService::Intent;
+    m_gatewayChangedAt = std::max(m_gatewayChangedAt, ended.at);
+    const QFuture<GatewayProbe::Reading> probe
+        = WorkerCall::start(*QThreadPool::globalInstance(), [] { return GatewayProbe::shared().freshRead(); });
+    WorkerCall::whenAnswered(this, probe, [this, ended](const GatewayProbe::Reading &reading) {
+        // A later change has spoken meanwhile: its own probe decides.
+        if (ended.at < m_gatewayChangedAt)
+            return;
+        if (reading.ready()) {
+            // It answers (started, restarted, or one started by hand that a stop left running).
+            captureAgainSoon();
+        } else if (ended.intent == Intent::Stop) {
+            // Nothing answers after a stop: stopped, on every screen, now.
+            setRuntimeSnapshot(m_runtimeSnapshot.withGatewayStopped(reading.askedAt));
+            publishGatewayHealth(false, reading.askedAt);
+        } else {
+            // A start takes a while to answer: not answering yet (neither the "online" of before a
+            // restart nor "offline"), and the probe is asked every second until it does, when every
+            // screen says so. No status is run meanwhile.
+            publishGatewayHealth(false, reading.askedAt, true);
+            m_gatewayAnswerWatch->settle();
+        }
+    });
+}
+
+void ApplicationCore::captureAgainSoon()
+{
+    if (m_runtimeSnapshotIsRefreshing)
+        m_captureAgain = true;
+    else
+        refreshRuntimeSnapshot();
 }
 
 void ApplicationCore::refreshRuntimeSnapshot()
@@ -103,20 +167,34 @@ void ApplicationCore::refreshRuntimeSnapshot()
             }
         });
     WorkerCall::whenAnswered(this, capture, [this](const std::optional<RuntimeSnapshot> &snapshot) {
-        if (snapshot)
+        if (snapshot) {
             applyRuntimeSnapshot(*snapshot);
-        else
+        } else {
             setRuntimeSnapshotIsRefreshing(false);
+            if (std::exchange(m_captureAgain, false))
+                refreshRuntimeSnapshot();
+        }
     });
 }
 
 void ApplicationCore::applyRuntimeSnapshot(const RuntimeSnapshot &snapshot)
 {
+    const bool asked = snapshot.gatewayAskedAt != std::chrono::steady_clock::time_point();
+    if (asked && snapshot.gatewayAskedAt < m_gatewayChangedAt && m_recapturedAfter != m_gatewayChangedAt) {
+        // Captured around a change to the gateway: what it says of the gateway is history. Once.
+        m_recapturedAfter = m_gatewayChangedAt;
+        setRuntimeSnapshotIsRefreshing(false);
+        m_captureAgain = false;
+        refreshRuntimeSnapshot();
+        return;
+    }
     setRuntimeSnapshot(snapshot);
     publishGatewayHealth(snapshot.gatewayReady, snapshot.gatewayAskedAt, snapshot.gatewayNotAnswering);
     setCurrentModel(snapshot.modelID);
     Q_EMIT runtimeSnapshotApplied(snapshot);
     setRuntimeSnapshotIsRefreshing(false);
+    if (std::exchange(m_captureAgain, false))
+        refreshRuntimeSnapshot();
 }
 
 void ApplicationCore::ensureRecordsRestored()

@@ -6,6 +6,7 @@
 #include "core/RecoveryController.h"
 #include "core/TextClipboard.h"
 #include "engine/GatewayState.h"
+#include "engine/GatewayStatusService.h"
 #include "engine/InstallerEngine.h"
 #include "engine/RuntimeSnapshotResolver.h"
 #include "recovery/RecoveryService.h"
@@ -81,6 +82,7 @@ public:
     const std::shared_ptr<RecoveryService> recoveryService;
 
     ApplicationCore(std::shared_ptr<RecoveryService> recovery, QObject *parent = nullptr);
+    ~ApplicationCore() override;
 
     // The recovery points and sheets: any feature takes a point before its maintenance and shows
     // the sheet a failed step calls for. One for the life of the core.
@@ -146,6 +148,15 @@ public:
     // Sets gatewayForeignPort from the probe's latest reading.
     void followGatewayPortHolder();
 
+    // The one place where an action that changed the gateway (a start, stop, restart, service
+    // install or removal, an update's restart, from any screen) reaches what every screen shows,
+    // the moment it ends. Whatever was read before the change no longer speaks; the gateway's own
+    // probe is asked at once: a gateway that answers is captured again, a stop that left none
+    // answering shows the gateway stopped at once, and a start is watched (every second) until
+    // it answers, when every screen shows it online.
+    // Called on the main thread (the status service's listener posts it here).
+    void gatewayChangeEnded(const GatewayStatusService::ChangeEnded &ended);
+
     // Makes the runtime snapshots. One for the life of the core. Shared, so that a capture still
     // running on a worker keeps it alive; a test may put a resolver of its own here before refreshing.
     std::shared_ptr<RuntimeSnapshotResolver> runtimeSnapshotResolver = std::make_shared<RuntimeSnapshotResolver>();
@@ -171,11 +182,21 @@ Q_SIGNALS:
     void recordsRestoredChanged();
 
 private:
+    // Captures now, or once the capture under way is in.
+    void captureAgainSoon();
+
     RecoveryController *const m_recovery;
     bool m_recordsRestored = false;
     std::function<void()> m_restoreRecords;
     // When the status behind gatewayIsRunning was asked.
     std::chrono::steady_clock::time_point m_gatewayHealthAskedAt;
+    // When the last change to the gateway ended: a reading asked before it describes the gateway
+    // as it was.
+    std::chrono::steady_clock::time_point m_gatewayChangedAt;
+    // A change ended while a capture ran: capture again once it is in.
+    bool m_captureAgain = false;
+    std::chrono::steady_clock::time_point m_recapturedAfter;
+    int m_gatewayChangeListener = 0;
     // Asks the gateway's own probe while it is not known to answer, and captures again once it does.
     GatewayAnswerWatch *const m_gatewayAnswerWatch;
 };

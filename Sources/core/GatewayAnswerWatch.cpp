@@ -17,11 +17,19 @@ void GatewayAnswerWatch::follow(bool gatewayAnswers)
     if (gatewayAnswers)
         m_timer.stop();
     else if (!m_timer.isActive())
-        m_timer.start();
+        m_timer.start(interval);
+}
+
+void GatewayAnswerWatch::settle()
+{
+    m_settleUntil = std::chrono::steady_clock::now() + settlingTime;
+    m_timer.start(settlingInterval);
 }
 
 void GatewayAnswerWatch::ask()
 {
+    if (m_timer.interval() != int(interval.count()) && std::chrono::steady_clock::now() >= m_settleUntil)
+        m_timer.setInterval(interval);
     // One probe at a time: a slow one (its limit is seconds) is not stacked on.
     if (m_asking)
         return;

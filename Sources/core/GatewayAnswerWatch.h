@@ -19,11 +19,17 @@ public:
     using Probe = std::function<bool()>;
 
     static constexpr std::chrono::milliseconds interval{5000};
+    // Right after a change to the gateway (a start), asked every second for a while: a start the
+    // probe confirms shows within a second, not at the next leisurely ask.
+    static constexpr std::chrono::milliseconds settlingInterval{1000};
+    static constexpr std::chrono::milliseconds settlingTime{90000};
 
     explicit GatewayAnswerWatch(Probe probe, QObject *parent = nullptr);
 
     // What the screens show now: watching while the gateway does not answer, not once it does.
     void follow(bool gatewayAnswers);
+    // Watches closely for the settling time (until the gateway answers), then as before.
+    void settle();
     bool isWatching() const { return m_timer.isActive(); }
 
 Q_SIGNALS:
@@ -38,4 +44,5 @@ private:
     Probe m_probe;
     QTimer m_timer;
     bool m_asking = false;
+    std::chrono::steady_clock::time_point m_settleUntil;
 };

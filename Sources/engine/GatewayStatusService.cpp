@@ -223,8 +223,46 @@ bool GatewayStatusService::changesGateway(const QString &command)
     return change.match(command).hasMatch();
 }
 
-GatewayStatusService::Change::Change(bool changes)
+GatewayStatusService::Intent GatewayStatusService::intentOf(const QString &command)
+{
+    static const QRegularExpression stop(QStringLiteral("(?:^|[\\s'\"])gateway\\s+(?:stop|uninstall)(?=\\s|$)"));
+    static const QRegularExpression start(QStringLiteral("(?:^|[\\s'\"])gateway\\s+(?:start|restart|install)(?=\\s|$)"));
+    if (stop.match(command).hasMatch())
+        return Intent::Stop;
+    if (start.match(command).hasMatch())
+        return Intent::Start;
+    return Intent::Unknown;
+}
+
+int GatewayStatusService::addChangeListener(ChangeListener listener)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const int key = ++m_nextListenerKey;
+    m_changeListeners.insert(key, std::move(listener));
+    return key;
+}
+
+void GatewayStatusService::removeChangeListener(int key)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_changeListeners.remove(key);
+}
+
+void GatewayStatusService::announceChangeEnded(const ChangeEnded &ended)
+{
+    QList<ChangeListener> listeners;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        listeners = m_changeListeners.values();
+    }
+    // Outside the lock: a listener may read the service.
+    for (const ChangeListener &listener : listeners)
+        listener(ended);
+}
+
+GatewayStatusService::Change::Change(bool changes, Intent intent)
     : m_changes(changes)
+    , m_intent(intent)
 {
     if (m_changes)
         shared().clear();
@@ -232,6 +270,10 @@ GatewayStatusService::Change::Change(bool changes)
 
 GatewayStatusService::Change::~Change()
 {
-    if (m_changes)
-        shared().clear();
+    if (!m_changes)
+        return;
+    // Dated before the clear: every answer asked after the clear is newer than the change.
+    const Clock::time_point ended = Clock::now();
+    shared().clear();
+    shared().announceChangeEnded({ended, m_intent});
 }

@@ -107,18 +107,38 @@ public:
     // reinstalls and restarts a service it finds wanting.
     static bool changesGateway(const QString &command);
 
+    // What an action that changes the gateway meant to do: a stop (or a removal) leaves no gateway
+    // of ours running; a start, restart or install leaves one starting; anything else may do either.
+    enum class Intent { Unknown, Start, Stop };
+    static Intent intentOf(const QString &command);
+
+    // An action that changed the gateway has ended: when, and what it meant to do.
+    struct ChangeEnded
+    {
+        Clock::time_point at;
+        Intent intent = Intent::Unknown;
+    };
+    // Told of every change that ends, on the thread that ran it; the one gateway state the screens
+    // read listens here, so that whatever changed the gateway (any screen, any room) is shown at
+    // once. Returns a key for removeChangeListener.
+    using ChangeListener = std::function<void(const ChangeEnded &)>;
+    int addChangeListener(ChangeListener listener);
+    void removeChangeListener(int key);
+
     // Held around an action that may change the gateway: the shared answers are forgotten as it
-    // begins and again as it ends, however it ends. With `changes` false it does nothing.
+    // begins and again as it ends, however it ends, and its end is told to the listeners. With
+    // `changes` false it does nothing.
     class Change
     {
     public:
-        explicit Change(bool changes = true);
+        explicit Change(bool changes = true, Intent intent = Intent::Unknown);
         ~Change();
         Change(const Change &) = delete;
         Change &operator=(const Change &) = delete;
 
     private:
         bool m_changes;
+        Intent m_intent;
     };
 
 private:
@@ -145,8 +165,12 @@ private:
     // `askedSince`.
     Answer read(const QString &key, Clock::time_point askedSince, Clock::time_point answeredSince, const Run &run);
 
+    void announceChangeEnded(const ChangeEnded &ended);
+
     mutable std::mutex m_mutex;
     std::condition_variable m_finished;
+    QHash<int, ChangeListener> m_changeListeners;
+    int m_nextListenerKey = 0;
     QHash<QString, Gateway> m_gateways;
     int m_runsStarted = 0;
     Clock::time_point m_forgottenAt;

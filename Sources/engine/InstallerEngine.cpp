@@ -205,7 +205,8 @@ ShellResult InstallerEngine::runShell(const QString &command, bool separateDiagn
 ShellResult InstallerEngine::gatewayCLI(const QString &arguments, int timeoutSeconds) const
 {
     // A status asked before a start, stop or restart no longer describes the gateway after it.
-    const GatewayStatusService::Change change(GatewayStatusService::changesGateway(arguments));
+    const GatewayStatusService::Change change(GatewayStatusService::changesGateway(arguments),
+                                              GatewayStatusService::intentOf(arguments));
     const QString home = platform::Paths::home();
     const platform::Environment environment = platform::currentEnvironment();
     OpenClawRuntimeMaintenance maintenance(home, environment,

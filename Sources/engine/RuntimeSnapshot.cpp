@@ -222,3 +222,29 @@ std::optional<RuntimeSnapshot> RuntimeSnapshot::fromJson(const QJsonObject &obje
     snapshot.connectedChannels = int(*connectedChannels);
     return snapshot;
 }
+
+RuntimeSnapshot RuntimeSnapshot::withGatewayStopped(std::chrono::steady_clock::time_point askedAt) const
+{
+    if (capturedAt == distantPast)
+        return *this;
+    RuntimeSnapshot stopped = *this;
+    stopped.capturedAt = platform::ReferenceDate::now();
+    stopped.gatewayReady = false;
+    stopped.gatewayNotAnswering = false;
+    stopped.gatewayAskedAt = askedAt;
+    stopped.gatewayDetail = QStringLiteral("Gateway stopped");
+    const auto gateway = std::find_if(stopped.issues.begin(), stopped.issues.end(),
+                                      [](const RuntimeIssue &issue) { return issue.id == QLatin1String("gateway"); });
+    const RuntimeIssue offline{QStringLiteral("gateway"), QStringLiteral("Gateway is offline"), stopped.gatewayDetail,
+                               RuntimeIssue::Severity::Blocking};
+    // Where a capture puts it: after OpenClaw's own finding, before the model's.
+    const bool openClawMissing = std::any_of(stopped.issues.cbegin(), stopped.issues.cend(), [](const RuntimeIssue &issue) {
+        return issue.id == QLatin1String("openclaw");
+    });
+    if (gateway != stopped.issues.end())
+        *gateway = offline;
+    else if (!openClawMissing)
+        stopped.issues.insert(0, offline);
+    stopped.health = RuntimeHealth::Blocked;
+    return stopped;
+}

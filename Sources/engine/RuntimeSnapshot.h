@@ -75,6 +75,10 @@ struct RuntimeSnapshot
 
     // The placeholder shown before the first capture.
     static RuntimeSnapshot checking();
+    // This capture as it reads once the gateway was stopped and its probe, asked at `askedAt`,
+    // found nothing answering: the gateway offline (a blocking finding in place of the gateway's),
+    // checked now; the rest as captured. The placeholder stays the placeholder.
+    RuntimeSnapshot withGatewayStopped(std::chrono::steady_clock::time_point askedAt) const;
 
     // Headline for the dashboard, by health and number of issues.
     QString statusTitle() const;

@@ -1,9 +1,12 @@
 #include "engine/SupervisedGateway.h"
 
+#include "engine/GatewayProbe.h"
 #include "engine/OpenClawConfigWriter.h"
+#include "engine/SecretRedactor.h"
 #include "engine/OpenClawRuntimeInstallation+Internal.h"
 #include "maintenance/MaintenanceError.h"
 #include "platform/FileSystem.h"
+#include "platform/ChildProcess.h"
 #include "platform/GatewayServiceManager.h"
 #include "platform/PropertyList.h"
 #include "platform/SearchPath.h"
@@ -110,12 +113,60 @@ int supervisedPortOf(const OpenClawRuntimeInstallation &installation)
     return OpenClawRuntimeInstallation::defaultGatewayPort;
 }
 
+// Whether a gateway's lines since `from` say it listens: past its lock and its port, which is where a
+// second gateway beside a running one fails.
+bool startGotPastItsLock(const QString &log, qint64 from)
+{
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= from || !file.seek(from))
+        return false;
+    return file.read(256 * 1024).contains("listening");
+}
+
+QString alreadyRunningOutside()
+{
+    return QStringLiteral("Gateway already running (started outside Quillmere); nothing was started.");
+}
+
 } // namespace
 
 SupervisedGateway::SupervisedGateway(QString home, platform::Environment environment)
     : m_home(std::move(home))
     , m_environment(std::move(environment))
 {
+}
+
+QString SupervisedGateway::startedOutsideMessage()
+{
+    return QStringLiteral("The gateway was started outside Quillmere and is left running.");
+}
+
+QStringList SupervisedGateway::logTail(const QString &path, int lines)
+{
+    constexpr qint64 tailBytes = 16 * 1024;
+    QFile file(path);
+    if (lines <= 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    if (file.size() > tailBytes)
+        file.seek(file.size() - tailBytes);
+    const QString text = SecretRedactor::redactConfigText(platform::ChildProcess::decode(file.read(tailBytes)));
+    QStringList kept;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            kept.append(line.trimmed());
+    }
+    // A cut first line is only part of one.
+    if (file.size() > tailBytes && !kept.isEmpty())
+        kept.removeFirst();
+    return kept.mid(std::max<qsizetype>(0, kept.size() - lines));
+}
+
+std::optional<int> SupervisedGateway::definitionPort(const QStringList &launch)
+{
+    const qsizetype at = launch.indexOf(QStringLiteral("--port"));
+    if (at < 0 || at + 1 >= launch.size())
+        return std::nullopt;
+    return portNumber(launch.at(at + 1));
 }
 
 QString SupervisedGateway::pidFile(const QString &state)
@@ -251,8 +302,16 @@ ShellResult SupervisedGateway::start(const Command &command, const QString &labe
 {
     const QString action = command.action;
     const QString path = definitionPath(label);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path)) {
+        // No service of ours, yet a gateway may answer: one started by hand, which is said first.
+        if (const auto port = GatewayProbe::port(m_home, m_environment); port && GatewayProbe::probe(*port).ready()) {
+            if (restarting)
+                return supervisedFailure(action, command.json, startedOutsideMessage());
+            const QString message = alreadyRunningOutside();
+            return supervisedSuccess(action, command.json, QStringLiteral("already-running"), message, false, message);
+        }
         return supervisedFailure(action, command.json, notInstalledError, {installHint});
+    }
 
     OpenClawRuntimeInstallation service;
     QStringList launch;
@@ -266,6 +325,7 @@ ShellResult SupervisedGateway::start(const Command &command, const QString &labe
                                  {installHint + QStringLiteral(" --force")});
     }
 
+    const std::optional<int> port = definitionPort(launch);
     if (const auto current = runningFor(service.state)) {
         if (!restarting) {
             const QString message = QStringLiteral("Gateway service already running (pid %1).").arg(current->pid);
@@ -273,9 +333,18 @@ ShellResult SupervisedGateway::start(const Command &command, const QString &labe
         }
         SupervisedProcess::stop(*current, stopGrace);
         QFile::remove(pidFile(service.state));
+    } else if (port && GatewayProbe::probe(*port).ready()) {
+        // A gateway none of ours answers on the port: one started by hand. A second one would only
+        // fail on its lock (or its port), and this one is not ours to stop.
+        if (restarting)
+            return supervisedFailure(action, command.json, startedOutsideMessage());
+        const QString message = alreadyRunningOutside();
+        return supervisedSuccess(action, command.json, QStringLiteral("already-running"), message, false, message);
     }
 
     QString error;
+    // Where this start's lines begin in the log it shares with the starts before it.
+    const qint64 logStart = QFileInfo(logFile(service.state)).size();
     const platform::Environment searched = platform::SearchPath::applied(m_environment, m_home);
     const auto record = SupervisedProcess::start(launch.constFirst(), launch.mid(1), service.applying(searched), m_home,
                                                  logFile(service.state), &error);
@@ -285,13 +354,24 @@ ShellResult SupervisedGateway::start(const Command &command, const QString &labe
         SupervisedProcess::stop(*record, 2s);
         return supervisedFailure(action, command.json, QStringLiteral("Gateway start failed: ") + error);
     }
-    // A gateway that cannot even start (bad configuration, port taken) ends at once: say so now
-    // rather than leave the caller polling a process that is gone.
-    std::this_thread::sleep_for(500ms);
-    if (SupervisedProcess::hasEnded(*record))
-        return supervisedFailure(action, command.json,
-                                 QStringLiteral("Gateway start failed: the gateway exited at once; see ")
-                                     + logFile(service.state));
+    // A gateway that cannot start (bad configuration, port taken, another gateway holding its
+    // lock) ends within seconds: said now, with its own last words, rather than reported started.
+    // Its process is reaped as it ends, so none lingers as a zombie.
+    const auto watchUntil = std::chrono::steady_clock::now() + startWatch;
+    for (;;) {
+        if (SupervisedProcess::hasEnded(*record)) {
+            QFile::remove(pidFile(service.state));
+            QStringList hints = logTail(logFile(service.state), failureLogLines);
+            hints.prepend(QStringLiteral("Its log (") + logFile(service.state) + QStringLiteral(") ends with:"));
+            return supervisedFailure(action, command.json,
+                                     QStringLiteral("Gateway start failed: the gateway exited.\n")
+                                         + hints.join(QLatin1Char('\n')));
+        }
+        if (std::chrono::steady_clock::now() >= watchUntil || startGotPastItsLock(logFile(service.state), logStart)
+            || (port && GatewayProbe::probe(*port, 1s).ready()))
+            break;
+        std::this_thread::sleep_for(250ms);
+    }
 
     const QString verb = restarting ? QStringLiteral("Restarted") : QStringLiteral("Started");
     return supervisedSuccess(action, command.json, restarting ? QStringLiteral("restarted") : QStringLiteral("started"),
@@ -311,6 +391,21 @@ ShellResult SupervisedGateway::stop(const Command &command, const QString &label
         return supervisedFailure(action, command.json, QStringLiteral("Gateway stop failed: ") + error.message());
     }
     const auto current = runningFor(*state);
+    if (!current && command.action == QLatin1String("stop")) {
+        // Nothing of ours runs, yet a gateway answers: started by hand, and not ours to stop.
+        std::optional<int> port;
+        if (QFileInfo::exists(path)) {
+            const QVariantMap plist = platform::PropertyList::readFile(path).value_or(QVariant()).toMap();
+            QStringList launch;
+            for (const QVariant &argument : plist.value(QStringLiteral("ProgramArguments")).toList())
+                launch.append(argument.toString());
+            port = definitionPort(launch);
+        }
+        if (!port)
+            port = GatewayProbe::port(m_home, m_environment);
+        if (port && GatewayProbe::probe(*port).ready())
+            return supervisedFailure(action, command.json, startedOutsideMessage());
+    }
     if (!current && !QFileInfo::exists(path))
         return supervisedSuccess(action, command.json, QStringLiteral("not-loaded"), notInstalledError, false,
                                  notInstalledError);

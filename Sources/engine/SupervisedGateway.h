@@ -26,6 +26,15 @@ class SupervisedGateway
 public:
     // How long a stopped gateway may take to shut down cleanly before its group is killed.
     static constexpr std::chrono::milliseconds stopGrace = std::chrono::seconds(15);
+    // How long a start waits for the gateway it launched to listen, answer or end. One that does
+    // none of these by then is reported started (a busy machine may take longer) and left to the
+    // status.
+    static constexpr std::chrono::milliseconds startWatch = std::chrono::seconds(60);
+    // How many of its last log lines a gateway that ended at start leaves in the answer.
+    static constexpr int failureLogLines = 8;
+
+    // What Stop and Restart say of a gateway that answers on the port while none of ours runs.
+    static QString startedOutsideMessage();
 
     SupervisedGateway(QString home, platform::Environment environment);
 
@@ -39,6 +48,8 @@ public:
 
     static QString pidFile(const QString &state);
     static QString logFile(const QString &state);
+    // The last `lines` lines of a gateway log, secrets masked; bounded however large the log is.
+    static QStringList logTail(const QString &path, int lines);
 
 private:
     struct Command;
@@ -48,6 +59,8 @@ private:
     ShellResult uninstall(const Command &command, const QString &label) const;
 
     std::optional<platform::SupervisedProcess::Record> runningFor(const QString &state) const;
+    // The port of the service `definition` names (its --port), else the configuration's.
+    static std::optional<int> definitionPort(const QStringList &launch);
     QString definitionPath(const QString &label) const;
 
     QString m_home;

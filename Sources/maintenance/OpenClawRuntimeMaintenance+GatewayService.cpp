@@ -9,7 +9,7 @@
 ShellResult OpenClawRuntimeMaintenance::gatewayServiceCommand(const OpenClawRuntimeInstallation &runtime,
                                                               const QString &arguments, int seconds) const
 {
-    const GatewayStatusService::Change change;
+    const GatewayStatusService::Change change(true, GatewayStatusService::intentOf(arguments));
     // Without a service manager the tool's own service commands can only fail: Quillmere keeps the
     // service then, behind the same commands and answers.
     if (platform::GatewayServiceManager::current() == platform::GatewayServiceManagerKind::Supervised) {

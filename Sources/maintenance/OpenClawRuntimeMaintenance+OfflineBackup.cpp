@@ -80,7 +80,7 @@ bool OpenClawRuntimeMaintenance::gatewayServiceLoaded(const QString &label) cons
 
 void OpenClawRuntimeMaintenance::stopGatewayService(const OpenClawRuntimeInstallation &runtime, const QString &label) const
 {
-    const GatewayStatusService::Change change;
+    const GatewayStatusService::Change change(true, GatewayStatusService::Intent::Stop);
     const QString stage = QStringLiteral("Stop incompatible Gateway");
     switch (GatewayServiceManager::current()) {
     case GatewayServiceManagerKind::Launchd:

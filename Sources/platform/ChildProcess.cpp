@@ -1,5 +1,7 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/ChildReaper.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QStringDecoder>
 
@@ -226,8 +228,14 @@ bool ChildProcess::start(const Options &options, QString *error)
 
     const QByteArray program = QFile::encodeName(options.program);
     pid_t pid = -1;
-    const int result = posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes,
-                                   argv.finish(), environment);
+    int result = 0;
+    {
+        // Noted as ours before any scan for orphans can see it.
+        const auto noting = ChildReaper::startingChild();
+        result = posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes, argv.finish(), environment);
+        if (result == 0)
+            ChildReaper::own(pid);
+    }
     if (result != 0) {
         closeAll();
         return fail(result);
@@ -300,6 +308,9 @@ bool ChildProcess::reap(bool block)
         const pid_t result = ::waitpid(m_pid, &raw, block ? 0 : WNOHANG);
         if (result == m_pid) {
             m_status = statusFromWait(raw);
+            ChildReaper::released(m_pid);
+            // What it started and left behind, now ours, is reaped if it has ended too.
+            ChildReaper::reapEnded();
             return true;
         }
         if (result == 0)
@@ -308,6 +319,7 @@ bool ChildProcess::reap(bool block)
             continue;
         // ECHILD: someone else reaped it (should not happen); treat as gone.
         m_status = -1;
+        ChildReaper::released(m_pid);
         return true;
     }
 }
@@ -360,6 +372,9 @@ int ChildProcess::waitForExit()
 
 void ChildProcess::release()
 {
+    // It lives on by itself: reaped when it ends, never ended at quit.
+    if (isStarted() && !m_status)
+        ChildReaper::keep(m_pid);
     closeFd(m_inputFd);
     closeFd(m_outputFd);
     closeFd(m_errorsFd);

@@ -1,5 +1,6 @@
 #include "platform/SupervisedProcess.h"
 
+#include "platform/ChildReaper.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessIdentity.h"
 
@@ -158,11 +159,27 @@ std::optional<SupervisedProcess::Record> SupervisedProcess::start(const QString 
     posix_spawnattr_setsigdefault(&attributes, &defaultSignals);
 
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
+    int spawned = 0;
+    {
+        // Meant to outlive the window: never taken for an orphan to end at quit.
+        const auto noting = ChildReaper::startingChild();
+        spawned = ::posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
+        if (spawned == 0)
+            ChildReaper::keep(pid);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0)
         return fail(QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(std::strerror(spawned))));
+
+    // Reaped the moment it ends, whenever that is, so that a gateway that dies while the window is
+    // open never lingers as a zombie. The thread waits for this one process only; a process that
+    // outlives the window leaves it behind with the window.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 
     Record record;
     record.pid = pid;

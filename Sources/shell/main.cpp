@@ -1,6 +1,7 @@
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/AppBundle.h"
 #include "platform/ChildProcess.h"
+#include "platform/ChildReaper.h"
 #include "platform/FileSystem.h"
 #include "platform/OwnThreadPool.h"
 #include "platform/Paths.h"
@@ -202,6 +203,17 @@ void endCommandsAtQuit()
         platform::ChildProcess::stopCollectedChildrenForQuit();
 }
 
+// What OpenClaw's commands started in sessions of their own and left to us: ended last, once the
+// commands themselves are, within what is left of the quit's few seconds. Maintenance's are left
+// to finish, as its commands are.
+constexpr std::chrono::milliseconds orphansAtQuit{1500};
+
+void endOrphansAtQuit()
+{
+    if (!OpenClawRuntimeMaintenance::lock().isHeld())
+        platform::ChildReaper::endOrphansAtQuit(orphansAtQuit);
+}
+
 // Whether every worker of the application's pools has finished within the bound.
 bool workersFinished()
 {
@@ -217,6 +229,7 @@ bool workersFinished()
 // and the process ends where it stands. The worker's answer would have had no window to go to.
 [[noreturn]] void leaveWithoutTheWorkers(SingleInstance &instance, int status)
 {
+    endOrphansAtQuit();
     if (platform::Preferences *preferences = platform::Preferences::standardIfMade())
         preferences->sync();
     instance.release();
@@ -236,6 +249,9 @@ int main(int argc, char *argv[])
     // first opens: linking and starting it here made every window wait for it.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
+    // What our commands start in sessions of their own and leave behind comes to us, to be reaped
+    // and ended at quit, rather than to init.
+    platform::ChildReaper::adoptOrphans();
     QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QGuiApplication::setOrganizationDomain(QStringLiteral("quillmere.app"));
     QGuiApplication::setApplicationName(QStringLiteral("Quillmere"));
@@ -317,6 +333,7 @@ int main(int argc, char *argv[])
     engine.reset();
     if (!workersFinished())
         leaveWithoutTheWorkers(instance, status);
+    endOrphansAtQuit();
     platform::Preferences::closeStandard();
     return status;
 }

@@ -570,6 +570,9 @@ TEST_F(GatewayControl, ACommandThatOutlivesItsCommandCentreIsLeftAlone)
     openclaw.node().replyFirst({.arguments = {QStringLiteral("gateway"), QStringLiteral("start")}},
                                {.output = "one\ntwo\n", .exitCode = 0, .linePause = std::chrono::milliseconds(150)});
     model->startGateway();
+    // Once its command runs (after the look whether a gateway already answers), the command
+    // centre goes away.
+    ASSERT_TRUE(waitUntil([this] { return callsWith({QStringLiteral("gateway"), QStringLiteral("start")}) == 1; }));
     tester.reset();
     model.reset();
     settle(); // the start runs to its end; its lines find nobody to deliver to

@@ -148,7 +148,7 @@ TEST_F(RunnerSearchPath, TheSupervisedGatewayGetsItsRuntimeThenTheUserFoldersBef
     ScopedServiceManager supervised{platform::GatewayServiceManagerKind::Supervised};
     // A gateway that reports the search path it was given and stays up.
     writeExecutable(home, QStringLiteral("runtime/bin/node"),
-                    QStringLiteral("#!/bin/sh\necho \"path=$PATH\"\nexec %1 -e 'sleep 300'\n")
+                    QStringLiteral("#!/bin/sh\necho \"path=$PATH\"\necho listening\nexec %1 -e 'sleep 300'\n")
                         .arg(platform::ToolPaths::path(platform::Tool::Perl))
                         .toUtf8());
     fixture.writePackage();

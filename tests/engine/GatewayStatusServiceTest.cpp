@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <tuple>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -296,28 +298,66 @@ TEST(GatewayStatusService, AnActionThatChangesTheGatewayLeavesNoAnswerAskedBefor
     shared.clear();
 }
 
-TEST(GatewayStatusService, TheServiceCommandsAndTheDoctorsRepairChangeTheGateway)
+TEST(GatewayStatusService, TheServiceCommandsAndTheDoctorsRepairChangeTheGatewayEachWithWhatItMeans)
 {
-    const std::pair<const char *, bool> commands[] = {
-        {"gateway start --json", true},
-        {"gateway stop --force --json", true},
-        {"gateway restart 2>&1", true},
-        {"gateway install --force", true},
-        {"gateway uninstall", true},
-        {"openclaw --no-color gateway restart 2>&1", true},
-        {"'/home/a b/node' '/pkg/openclaw.mjs' gateway stop --force --json", true},
-        {"doctor --fix --yes --non-interactive 2>&1", true},
-        {"doctor --non-interactive --fix", true},
-        {"gateway status --json --require-rpc --timeout 5000 2>&1", false},
-        {"gateway call quillmere.router.classify --port 18789 --json", false},
-        {"gateway starter", false},
-        {"doctor --post-upgrade --json", false},
-        {"doctor --fixes", false},
-        {"--version", false},
-        {"config validate --json", false},
+    using Intent = GatewayStatusService::Intent;
+    const std::tuple<const char *, bool, Intent> commands[] = {
+        {"gateway start --json", true, Intent::Start},
+        {"gateway stop --force --json", true, Intent::Stop},
+        {"gateway restart 2>&1", true, Intent::Start},
+        {"gateway install --force", true, Intent::Start},
+        {"gateway uninstall", true, Intent::Stop},
+        {"openclaw --no-color gateway restart 2>&1", true, Intent::Start},
+        {"'/home/a b/node' '/pkg/openclaw.mjs' gateway stop --force --json", true, Intent::Stop},
+        {"doctor --fix --yes --non-interactive 2>&1", true, Intent::Unknown},
+        {"doctor --non-interactive --fix", true, Intent::Unknown},
+        {"gateway status --json --require-rpc --timeout 5000 2>&1", false, Intent::Unknown},
+        {"gateway call quillmere.router.classify --port 18789 --json", false, Intent::Unknown},
+        {"gateway starter", false, Intent::Unknown},
+        {"gateway stopped", false, Intent::Unknown},
+        {"doctor --post-upgrade --json", false, Intent::Unknown},
+        {"doctor --fixes", false, Intent::Unknown},
+        {"--version", false, Intent::Unknown},
+        {"config validate --json", false, Intent::Unknown},
     };
-    for (const auto &[command, changes] : commands)
+    for (const auto &[command, changes, intent] : commands) {
         EXPECT_EQ(GatewayStatusService::changesGateway(QString::fromUtf8(command)), changes) << command;
+        EXPECT_EQ(GatewayStatusService::intentOf(QString::fromUtf8(command)), intent) << command;
+    }
+}
+
+TEST(GatewayStatusService, EveryChangeThatEndsIsToldToTheListenersWithItsIntentAndNoAnswerOutlivesIt)
+{
+    using Intent = GatewayStatusService::Intent;
+    GatewayStatusService &shared = GatewayStatusService::shared();
+    shared.clear();
+    std::vector<GatewayStatusService::ChangeEnded> told;
+    std::optional<GatewayStatusService::Answer> latestWhenTold = std::nullopt;
+    int runs = 0;
+    const int key = shared.addChangeListener([&](const GatewayStatusService::ChangeEnded &ended) {
+        told.push_back(ended);
+        latestWhenTold = shared.latest(kKey);
+    });
+    const Clock::time_point before = Clock::now();
+    {
+        const GatewayStatusService::Change stop(true, Intent::Stop);
+        // An answer that comes while the stop runs is forgotten before anyone is told it ended.
+        shared.read(kKey, Clock::now(), answering({0, kHealthy}, &runs));
+        EXPECT_TRUE(told.empty());
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told.front().intent, Intent::Stop);
+    EXPECT_GE(told.front().at, before);
+    EXPECT_FALSE(latestWhenTold);
+    { const GatewayStatusService::Change start(true, Intent::Start); }
+    { const GatewayStatusService::Change none(false, Intent::Start); }
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told.back().intent, Intent::Start);
+
+    shared.removeChangeListener(key);
+    { const GatewayStatusService::Change after; }
+    EXPECT_EQ(told.size(), 2u);
+    shared.clear();
 }
 
 } // namespace gateway_status_service_test

@@ -158,11 +158,53 @@ TEST_F(HomeState, AGatewayThatComesUpLaterShowsOnlineWithoutAnotherCheck)
 
     FakeGatewayProbe gateway;
     GatewayProbe::shared().setPortOverride(gateway.port());
-    const bool online = waitUntil([this] { return world.core().gatewayState() == GatewayState::Online; });
+    // Online the moment the probe answers; the capture that follows says so in the snapshot too.
+    const bool online = waitUntil([this] {
+        return world.core().gatewayState() == GatewayState::Online && world.core().runtimeSnapshot().gatewayReady;
+    });
     GatewayProbe::shared().setPortOverride(std::optional<int>());
     ASSERT_TRUE(online);
-    EXPECT_TRUE(world.core().runtimeSnapshot().gatewayReady);
     EXPECT_EQ(statusRuns(), before);
+}
+
+TEST_F(HomeState, AStopOrAStartFromAnyScreenIsShownTheMomentItEnds)
+{
+    using Intent = GatewayStatusService::Intent;
+    answerStatus(healthyStatus, 0);
+    refresh();
+    ASSERT_TRUE(waitUntil([this] { return !world.core().runtimeSnapshotIsRefreshing(); }));
+    settle();
+    ASSERT_EQ(world.core().gatewayState(), GatewayState::Online);
+    const qsizetype before = statusRuns();
+
+    // Stopped, and nothing answers: Offline at once, on the shared state and in the snapshot every
+    // screen reads, though the status (which would take seconds) still says healthy and is not asked.
+    GatewayProbe::shared().setPortOverride(FakeGatewayProbe::closedPort());
+    { const GatewayStatusService::Change stop(true, Intent::Stop); }
+    EXPECT_TRUE(waitUntil([this] {
+        return world.core().gatewayState() == GatewayState::Offline
+            && world.core().runtimeSnapshot().gatewayState() == GatewayState::Offline;
+    }));
+    EXPECT_EQ(world.core().runtimeSnapshot().health, RuntimeHealth::Blocked);
+    EXPECT_EQ(statusRuns(), before);
+
+    // A stop that left a gateway answering (one started by hand) shows it online.
+    FakeGatewayProbe gateway;
+    GatewayProbe::shared().setPortOverride(gateway.port());
+    { const GatewayStatusService::Change stop(true, Intent::Stop); }
+    EXPECT_TRUE(waitUntil([this] { return world.core().gatewayState() == GatewayState::Online; }));
+
+    // A start the probe confirms reads online, not offline, whatever the status said before it.
+    GatewayProbe::shared().setPortOverride(FakeGatewayProbe::closedPort());
+    { const GatewayStatusService::Change stop(true, Intent::Stop); }
+    ASSERT_TRUE(waitUntil([this] { return world.core().gatewayState() == GatewayState::Offline; }));
+    GatewayProbe::shared().setPortOverride(gateway.port());
+    { const GatewayStatusService::Change start(true, Intent::Start); }
+    const bool online = waitUntil([this] {
+        return world.core().gatewayState() == GatewayState::Online && world.core().runtimeSnapshot().gatewayReady;
+    });
+    GatewayProbe::shared().setPortOverride(std::optional<int>());
+    EXPECT_TRUE(online);
 }
 
 TEST_F(HomeState, OnlyAnOpenRouterModelBecomesTheControlModel)

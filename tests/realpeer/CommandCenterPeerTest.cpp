@@ -6,10 +6,19 @@
 
 #include "commandcenter/AsyncCommandRunner.h"
 #include "commandcenter/CommandCenterViewModel.h"
+#include "core/ApplicationCore.h"
+#include "engine/GatewayProbe.h"
+#include "engine/SupervisedGateway.h"
+#include "platform/SupervisedProcess.h"
 #include "platform/GatewayServiceManager.h"
 #include "support/MainThreadWait.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QThreadPool>
+
+#include <cstdio>
+
+#include <signal.h>
 
 using namespace std::chrono_literals;
 
@@ -125,6 +134,62 @@ TEST_F(CommandCenterByHandPeer, AGatewayRunByHandAnswersAndIsShownOnline)
     // No service runs it, yet it answers its own readiness probe: it is running, whoever started it.
     EXPECT_EQ(status, Status::Online);
     EXPECT_EQ(row.state, HealthCheckItem::State::Ok) << row.detail.toStdString();
+}
+
+TEST_F(CommandCenterByHandPeer, StartStopAndRestartBesideAGatewayRunByHandSayWhatTheyDidAndLeaveItRunning)
+{
+    if (platform::GatewayServiceManager::current() != platform::GatewayServiceManagerKind::Supervised)
+        GTEST_SKIP() << "a service manager's gateway is its own; only the supervised one can tell";
+    ASSERT_TRUE(waitForReadyProbe(240s)) << gateway().outputTail();
+    const auto outcome = [this](const std::function<void()> &press) {
+        model->gatewayLogs()->clear();
+        press();
+        EXPECT_TRUE(waitUntil(
+            [this] { return model->gatewayProgress().isShown() && !model->gatewayProgress().running; }, 180s))
+            << shownLog();
+        return model->gatewayProgress().message;
+    };
+    // Start starts nothing: a second gateway would only fail on the first one's lock.
+    EXPECT_EQ(outcome([this] { model->startGateway(); }),
+              QStringLiteral("The gateway is already running; nothing was started."))
+        << shownLog();
+    EXPECT_TRUE(logLines().filter(QStringLiteral("supervised gateway")).isEmpty()) << shownLog();
+    // Stop and Restart leave it as it is, and say so, rather than "stopped" or "restarted".
+    EXPECT_EQ(outcome([this] { model->stopGateway(); }), SupervisedGateway::startedOutsideMessage()) << shownLog();
+    EXPECT_EQ(outcome([this] { model->restartGateway(); }), SupervisedGateway::startedOutsideMessage()) << shownLog();
+    EXPECT_TRUE(GatewayProbe::probe(port).ready()) << "the gateway run by hand still answers";
+    EXPECT_FALSE(QFileInfo::exists(pidFile())) << "no gateway of Quillmere's was started beside it";
+}
+
+TEST_F(SupervisedCommandCenterPeer, AStopShowsTheGatewayStoppedOnEveryScreenTheMomentItsProcessEnds)
+{
+    ApplicationCore core(nullptr);
+    ASSERT_NO_FATAL_FAILURE(installAndStartGateway());
+    ASSERT_TRUE(waitForReadyProbe(240s)) << gatewayLog().toStdString();
+    core.refreshRuntimeSnapshot();
+    ASSERT_TRUE(waitUntil([&core] { return core.gatewayState() == GatewayState::Online; }, 240s))
+        << core.runtimeSnapshot().gatewayDetail.toStdString();
+    const auto record = platform::SupervisedProcess::readRecord(pidFile());
+    ASSERT_TRUE(record);
+
+    model->stopGateway();
+    ASSERT_TRUE(waitUntil([&record] { return ::kill(record->pid, 0) != 0; }, 120s)) << shownLog();
+    const auto ended = std::chrono::steady_clock::now();
+    // Home, the control centre, the jobs and the board read the shared state; the command centre
+    // and Help read the snapshot.
+    ASSERT_TRUE(waitUntil(
+        [&core] {
+            return core.gatewayState() == GatewayState::Offline
+                && core.runtimeSnapshot().gatewayState() == GatewayState::Offline;
+        },
+        60s))
+        << shownLog();
+    const auto shownAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ended);
+    std::printf("stopped on every screen %lld ms after the gateway's process ended\n", qint64(shownAfter.count()));
+    // No check ran to find it out: what the stop did was published as it ended (before, it waited for
+    // the next status, a minute or more). Bounded loosely for a busy machine.
+    EXPECT_LT(shownAfter, 15s);
+    EXPECT_TRUE(waitForLog(QStringLiteral("OK Gateway stopped"), 120s)) << shownLog();
 }
 
 TEST_F(SupervisedCommandCenterPeer, InstallStartRestartAndStopTheSupervisedGateway)

@@ -29,6 +29,33 @@ QVariantMap homeWorkingRow(const QString &title, const QString &value, const QSt
 HomeDashboardModel::HomeDashboardModel(QObject *parent)
     : QObject(parent)
 {
+    m_freshnessTimer.setInterval(1000);
+    connect(&m_freshnessTimer, &QTimer::timeout, this, &HomeDashboardModel::updateHealthDetail);
+    connect(this, &HomeDashboardModel::changed, this, &HomeDashboardModel::updateHealthDetail);
+}
+
+void HomeDashboardModel::setFreshnessShown(bool shown)
+{
+    if (shown == m_freshnessTimer.isActive())
+        return;
+    if (shown) {
+        updateHealthDetail(); // what it says now, not what it said when it was last shown
+        m_freshnessTimer.start();
+    } else {
+        m_freshnessTimer.stop();
+    }
+    Q_EMIT freshnessShownChanged();
+}
+
+void HomeDashboardModel::updateHealthDetail()
+{
+    const QString detail = m_state
+        ? HomeRules::healthDetail(m_state->core()->runtimeSnapshot(), platform::ReferenceDate::now())
+        : QString();
+    if (detail == m_healthDetail)
+        return;
+    m_healthDetail = detail;
+    Q_EMIT healthDetailChanged();
 }
 
 void HomeDashboardModel::setState(HomeController *state)
@@ -115,11 +142,6 @@ QString HomeDashboardModel::modelLabel() const
 QString HomeDashboardModel::healthTitle() const
 {
     return m_state ? m_state->core()->runtimeSnapshot().statusTitle() : QString();
-}
-
-QString HomeDashboardModel::healthDetail() const
-{
-    return m_state ? HomeRules::healthDetail(m_state->core()->runtimeSnapshot(), platform::ReferenceDate::now()) : QString();
 }
 
 QString HomeDashboardModel::healthTint() const

@@ -5,6 +5,7 @@
 #include "modelchoice/ModelsController.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,7 +28,10 @@ class HomeDashboardModel : public QObject
     Q_PROPERTY(QString gatewayPortNotice READ gatewayPortNotice NOTIFY changed FINAL)
     Q_PROPERTY(QString modelLabel READ modelLabel NOTIFY changed FINAL)
     Q_PROPERTY(QString healthTitle READ healthTitle NOTIFY changed FINAL)
-    Q_PROPERTY(QString healthDetail READ healthDetail NOTIFY changed FINAL)
+    // "Checked … ago" counts on while it is on screen: at most once a second, announced only when its
+    // words change, and counted only while `freshnessShown` (the view says whether it shows it).
+    Q_PROPERTY(QString healthDetail READ healthDetail NOTIFY healthDetailChanged FINAL)
+    Q_PROPERTY(bool freshnessShown READ freshnessShown WRITE setFreshnessShown NOTIFY freshnessShownChanged FINAL)
     Q_PROPERTY(QString healthTint READ healthTint NOTIFY changed FINAL)
     Q_PROPERTY(QString healthWord READ healthWord NOTIFY changed FINAL)
     Q_PROPERTY(QString channelsValue READ channelsValue NOTIFY changed FINAL)
@@ -84,7 +88,9 @@ public:
     QString gatewayPortNotice() const;
     QString modelLabel() const;
     QString healthTitle() const;
-    QString healthDetail() const;
+    QString healthDetail() const { return m_healthDetail; }
+    bool freshnessShown() const { return m_freshnessTimer.isActive(); }
+    void setFreshnessShown(bool shown);
     QString healthTint() const;
     QString healthWord() const;
     QString channelsValue() const;
@@ -136,8 +142,15 @@ signals:
     void stateChanged();
     void modelsChanged();
     void changed();
+    void healthDetailChanged();
+    void freshnessShownChanged();
 
 private:
+    // Reads the health detail again; announces it when its words changed.
+    void updateHealthDetail();
+
+    QString m_healthDetail;
+    QTimer m_freshnessTimer;
     FollowedObject<HomeController> m_state{this};
     FollowedObject<ModelsController> m_models{this};
 };

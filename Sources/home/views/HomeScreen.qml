@@ -14,6 +14,7 @@ Rectangle {
     readonly property HomeDashboardModel dashboard: HomeDashboardModel {
         state: InstallerViewModel.home
         models: InstallerViewModel.models
+        freshnessShown: healthCard.visible
     }
 
     implicitWidth: 1000
@@ -128,6 +129,7 @@ Rectangle {
                     tint: UI[home.dashboard.gatewayTint]
                 }
                 DashboardKpiCard {
+                    id: healthCard
                     objectName: "healthCard"
                     title: "Health"
                     value: home.dashboard.healthTitle

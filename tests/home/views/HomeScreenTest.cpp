@@ -14,6 +14,8 @@
 #include <QtCore/QThreadPool>
 #include <QtQuick/QQuickItem>
 #include <QtQuick/QQuickWindow>
+#include <QtCore/QRegularExpression>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <atomic>
@@ -104,6 +106,40 @@ TEST_F(HomeScreenTest, TheGatewayCardSaysCheckingUntilAStatusHasAnswered)
     EXPECT_EQ(card->property("value").toString(), QStringLiteral("Not answering"));
     state().core()->setGatewayIsRunning(true);
     EXPECT_EQ(card->property("value").toString(), QStringLiteral("Online"));
+}
+
+TEST_F(HomeScreenTest, CheckedAgoCountsOnWhileShownAndOnlyWhenItsWordsChange)
+{
+    state().core()->setScreen(Screen::Home);
+    RuntimeSnapshot snapshot = withHealth(RuntimeHealth::Ready);
+    snapshot.capturedAt = platform::ReferenceDate::now().addingSeconds(-10);
+    state().core()->setRuntimeSnapshot(snapshot);
+    QQuickItem *view = show("HomeScreen");
+    ASSERT_NE(view, nullptr);
+    QQuickItem *card = findItem(view, QStringLiteral("healthCard"));
+    ASSERT_NE(card, nullptr);
+    const auto seconds = [card] {
+        static const QRegularExpression ago(QStringLiteral("Checked (\\d+)s ago"));
+        const QRegularExpressionMatch match = ago.match(card->property("detail").toString());
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    const int first = seconds();
+    ASSERT_GE(first, 10) << card->property("detail").toString().toStdString();
+
+    // It counts on by itself while on screen, announcing each new second once.
+    QObject *dashboard = view->property("dashboard").value<QObject *>();
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_TRUE(dashboard->property("freshnessShown").toBool());
+    QSignalSpy announced(dashboard, SIGNAL(healthDetailChanged()));
+    ASSERT_TRUE(MainThreadWait::until([&] { return seconds() >= first + 2; }, 30000))
+        << card->property("detail").toString().toStdString();
+    EXPECT_LE(announced.count(), seconds() - first) << "announced only when its words change";
+
+    // Hidden, it stops counting: no timer runs for a text nobody sees.
+    card->setVisible(false);
+    EXPECT_FALSE(dashboard->property("freshnessShown").toBool());
+    card->setVisible(true);
+    EXPECT_TRUE(dashboard->property("freshnessShown").toBool());
 }
 
 TEST_F(HomeScreenTest, ThePerformancePanelIsPausedUntilAskedAndAfterAStop)
