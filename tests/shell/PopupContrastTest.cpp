@@ -235,6 +235,12 @@ TEST_P(PopupContrastTest, EveryPopupTextIsReadable)
         QList<QObject *> popups;
         if (popupCase.menu) {
             QObject *menu = objectNamed(probe, QLatin1String(popupCase.menu));
+            // A menu made when first opened comes with its button's first press.
+            if (!menu) {
+                if (QObject *opener = objectNamed(probe, QStringLiteral("actionsButton")))
+                    QMetaObject::invokeMethod(opener, "clicked");
+                menu = objectNamed(probe, QLatin1String(popupCase.menu));
+            }
             ASSERT_NE(menu, nullptr);
             ASSERT_TRUE(QMetaObject::invokeMethod(menu, "open"));
             popups.append(menu);

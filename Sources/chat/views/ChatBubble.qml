@@ -26,6 +26,7 @@ Item {
     // Whether the text is the beginning of a longer message, and the whole's length.
     required property bool textCut
     required property int wholeLength
+    required property bool unreadable
     required property ChatTranscriptActions actions
 
     readonly property string kind: ChatScreenRules.bubbleKind(role)
@@ -163,9 +164,9 @@ Item {
 
             TextEdit {
                 objectName: "bubbleText"
-                visible: bubble.kind === "user"
+                visible: bubble.kind === "user" || bubble.unreadable
                 width: column.width
-                text: bubble.kind === "user" ? bubble.text : ""
+                text: bubble.kind === "user" || bubble.unreadable ? bubble.text : ""
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
@@ -195,6 +196,7 @@ Item {
                     objectName: "cutMessageNote"
                     Layout.fillWidth: true
                     text: ChatScreenRules.cutMessageNote(bubble.text.length, bubble.wholeLength)
+                    textFormat: Text.PlainText
                     color: UI.muted
                     font.pixelSize: 11
                     elide: Text.ElideRight
@@ -208,7 +210,7 @@ Item {
 
             Loader {
                 objectName: "recoveryCard"
-                active: bubble.kind === "error"
+                active: bubble.kind === "error" && !bubble.unreadable
                 visible: active
                 width: column.width
                 sourceComponent: ChatRecoveryContent {

@@ -79,6 +79,7 @@ QVariant ChatTranscriptModel::data(const QModelIndex &index, int role) const
     case RenderedRole: return rendered(index.row());
     case TextCutRole: return ChatLongText::isLong(message.text);
     case WholeLengthRole: return message.text.size();
+    case UnreadableRole: return message.unreadable;
     default: return {};
     }
 }
@@ -89,7 +90,8 @@ QHash<int, QByteArray> ChatTranscriptModel::roleNames() const
             {ModelNameRole, "modelName"}, {MetadataRole, "metadata"}, {ImagePathRole, "imagePath"}, {ImageSourceRole, "imageSource"},
             {ImageLoadsAtOnceRole, "imageLoadsAtOnce"},
             {PinnedRole, "pinned"},       {ToolTitleRole, "toolTitle"}, {ToolIconRole, "toolIcon"},
-            {RenderedRole, "rendered"},  {TextCutRole, "textCut"},     {WholeLengthRole, "wholeLength"}};
+            {RenderedRole, "rendered"},  {TextCutRole, "textCut"},     {WholeLengthRole, "wholeLength"},
+            {UnreadableRole, "unreadable"}};
 }
 
 QStringList ChatTranscriptModel::rendered(int row) const

@@ -43,6 +43,8 @@ public:
         // many characters the whole has.
         TextCutRole,
         WholeLengthRole,
+        // A stored message that cannot be read: one plain line, with no recovery to offer.
+        UnreadableRole,
     };
 
     explicit ChatTranscriptModel(QObject *parent = nullptr);

@@ -48,6 +48,7 @@ Popup {
             Text {
                 objectName: "wholeMessageLength"
                 text: ChatScreenRules.characterCount(pages.wholeLength)
+                textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 11
             }

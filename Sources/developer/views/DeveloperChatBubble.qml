@@ -23,6 +23,7 @@ Rectangle {
     // Whether the text is the beginning of a longer message, and the whole's length.
     required property bool textCut
     required property int wholeLength
+    required property bool unreadable
     readonly property color tintColor: UI[tint]
 
     implicitHeight: column.implicitHeight + 22
@@ -87,8 +88,8 @@ Rectangle {
         TextEdit {
             objectName: "bubbleText"
             Layout.fillWidth: true
-            visible: bubble.kind !== "error"
-            text: bubble.kind !== "error" ? bubble.displayText : ""
+            visible: bubble.kind !== "error" || bubble.unreadable
+            text: bubble.kind !== "error" || bubble.unreadable ? bubble.displayText : ""
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
@@ -107,6 +108,7 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: ChatScreenRules.cutMessageNote(bubble.displayText.length, bubble.wholeLength)
+                textFormat: Text.PlainText
                 color: UI.muted
                 font.pixelSize: 11
                 elide: Text.ElideRight
@@ -119,7 +121,7 @@ Rectangle {
         }
         Loader {
             Layout.fillWidth: true
-            active: bubble.kind === "error"
+            active: bubble.kind === "error" && !bubble.unreadable
             visible: active
             sourceComponent: ChatRecoveryContent {
                 messageID: bubble.messageID

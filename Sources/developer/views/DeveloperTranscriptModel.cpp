@@ -73,6 +73,8 @@ QVariant DeveloperTranscriptModel::data(const QModelIndex &index, int role) cons
         return ChatLongText::isLong(message.text);
     case WholeLengthRole:
         return message.text.size();
+    case UnreadableRole:
+        return message.unreadable;
     default:
         return {};
     }
@@ -83,5 +85,5 @@ QHash<int, QByteArray> DeveloperTranscriptModel::roleNames() const
     return {{IdRole, "messageID"},   {RoleRole, "role"},        {KindRole, "kind"},       {LabelRole, "label"},
             {TintRole, "tint"},      {ModelNameRole, "modelName"}, {TextRole, "displayText"},
             {CopyTextRole, "copyText"}, {MetadataRole, "metadata"}, {TextCutRole, "textCut"},
-            {WholeLengthRole, "wholeLength"}};
+            {WholeLengthRole, "wholeLength"}, {UnreadableRole, "unreadable"}};
 }

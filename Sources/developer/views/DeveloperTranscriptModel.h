@@ -33,6 +33,7 @@ public:
         MetadataRole,
         TextCutRole,   // whether the body shows the beginning of a longer message
         WholeLengthRole,
+        UnreadableRole, // a stored message that cannot be read: one plain line, no recovery
     };
 
     explicit DeveloperTranscriptModel(QObject *parent = nullptr);

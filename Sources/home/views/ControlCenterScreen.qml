@@ -93,6 +93,7 @@ Item {
                         Layout.fillWidth: true
                         visible: text !== ""
                         text: center.control.gatewayPortNotice
+                        textFormat: Text.PlainText
                         color: UI.orange
                         font.pixelSize: 13
                         font.weight: Font.DemiBold

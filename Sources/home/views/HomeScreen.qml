@@ -111,6 +111,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: text !== ""
                 text: home.dashboard.gatewayPortNotice
+                textFormat: Text.PlainText
                 color: UI.orange
                 font.pixelSize: 13
                 font.weight: Font.DemiBold

@@ -44,6 +44,7 @@ Rectangle {
             Text {
                 objectName: "focusDecisionLabel"
                 text: "DECISION ON " + ThisSystem.machine.toUpperCase()
+                textFormat: Text.PlainText
                 color: UI.accent
                 font.pixelSize: 12
                 font.weight: Font.DemiBold

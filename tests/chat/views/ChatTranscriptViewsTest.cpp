@@ -343,6 +343,22 @@ TEST_F(ChatTranscriptViewsTest, AFailedTurnShowsItsRecoveryCard)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(ChatTranscriptViewsTest, AStoredMessageThatCannotBeReadIsOneLineWithNoRecovery)
+{
+    state().chat()->setChatMessages({ChatMessage::make(QStringLiteral("user"), QStringLiteral("Before")),
+                                     ChatMessage::unreadableStandIn(1, QStringLiteral("entry-2"))});
+    QQuickItem *view = showChat();
+    ASSERT_NE(view, nullptr);
+    QQuickItem *standIn = bubble(view, 1);
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_TRUE(shown(standIn, "bubbleText"));
+    EXPECT_EQ(findItem(standIn, QStringLiteral("bubbleText"))->property("text").toString(), ChatMessage::unreadableText());
+    // Nothing failed that a repair could mend: no recovery card.
+    EXPECT_FALSE(shown(standIn, "recoveryCard"));
+    EXPECT_EQ(findItem(standIn, QStringLiteral("recoveryTitle")), nullptr);
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ChatTranscriptViewsTest, AttachedImagesShowWhenTheyLoadAndTheirNameAlways)
 {
     const QString picture = home.path() + QStringLiteral("/chat-shot.png");
