@@ -19,13 +19,9 @@ app="$build/Quillmere.app/Contents/MacOS/Quillmere"
 [[ -x "$app" ]] || { echo "no application at $app; build it first" >&2; exit 1; }
 command -v xdotool >/dev/null || { echo "xdotool is needed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 
-bare="$build/bench/bare-window/bare-window"
-if [[ ! -x "$bare" || bench/bare-window/main.cpp -nt "$bare" || Sources/shell/ObjectCount.cpp -nt "$bare" ]]; then
-  mkdir -p "$(dirname "$bare")"
-  # shellcheck disable=SC2046
-  c++ -std=c++20 -O2 -fPIC -ISources bench/bare-window/main.cpp Sources/shell/ObjectCount.cpp -o "$bare" \
-    $(pkg-config --cflags --libs Qt6Quick Qt6Qml Qt6Gui Qt6Core)
-fi
+# shellcheck source=bench/bare-window/build.sh
+source bench/bare-window/build.sh
+bare="$(bare_window "$build")"
 
 work="$(mktemp -d)"
 pid=""
