@@ -63,15 +63,13 @@ std::optional<ProcessEntry> procEntry(const QString &directory, qint64 pid)
 
     // The program is argv[0], not the thread name in `stat`: that is cut at 15 characters, and
     // Node names its main thread "node-MainThread".
-    QByteArray commandLine = SystemResourceMetrics::readProcFile(directory + QStringLiteral("/cmdline"));
-    while (commandLine.endsWith('\0'))
-        commandLine.chop(1);
-    if (commandLine.isEmpty()) {
+    const platform::ProcessIdentity::CommandLine commandLine =
+        platform::ProcessIdentity::commandLine(SystemResourceMetrics::readProcFile(directory + QStringLiteral("/cmdline")));
+    if (commandLine.command.isEmpty() && commandLine.arguments.isEmpty()) {
         entry.command = QString::fromUtf8(stat.mid(open + 1, close - open - 1)); // kernel threads have none
     } else {
-        const qsizetype end = commandLine.indexOf('\0');
-        entry.command = QString::fromUtf8(end < 0 ? commandLine : commandLine.left(end));
-        entry.arguments = QString::fromUtf8(commandLine.replace('\0', ' '));
+        entry.command = commandLine.command;
+        entry.arguments = commandLine.arguments;
     }
 
     struct stat info{};

@@ -79,13 +79,6 @@ bool reaperBelongsToOpenClaw(const QString &procRoot, pid_t pid)
     return commandLine && commandLine->toLower().contains("openclaw");
 }
 
-void reaperCollect(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) < 0 && errno == EINTR) {
-    }
-}
-
 // One walk over our children, with the locks held: notes the adopted orphans of OpenClaw that run,
 // reaps those of them (and of the kept) that ended, and returns those that still run.
 std::vector<ChildOfOurs> reaperWalk(ReaperState &state)
@@ -96,7 +89,7 @@ std::vector<ChildOfOurs> reaperWalk(ReaperState &state)
             continue;
         if (child.ended) {
             if (state.adopted.contains(child.pid) || state.kept.contains(child.pid)) {
-                reaperCollect(child.pid);
+                ProcessIdentity::collectIfEnded(child.pid);
                 state.adopted.remove(child.pid);
                 state.kept.remove(child.pid);
             }

@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/ToolPaths.h"
 
 #include <QtCore/QDir>
@@ -106,16 +107,9 @@ QHash<QString, QList<PortListeners::Process>> processesHolding(const QSet<QStrin
             const QString inode = QString::fromLatin1(target + 8, int(length - 9));
             if (!sockets.contains(inode))
                 continue;
-            QByteArray commandLine =
-                FileSystem::readRegularFile(directory + QStringLiteral("/cmdline"), 64 * 1024).value_or(QByteArray());
-            while (commandLine.endsWith('\0'))
-                commandLine.chop(1);
-            PortListeners::Process process;
-            process.pid = pid;
-            const qsizetype end = commandLine.indexOf('\0');
-            process.command = QString::fromUtf8(end < 0 ? commandLine : commandLine.left(end));
-            process.arguments = QString::fromUtf8(commandLine.replace('\0', ' '));
-            found[inode].append(process);
+            const ProcessIdentity::CommandLine commandLine = ProcessIdentity::commandLine(
+                FileSystem::readRegularFile(directory + QStringLiteral("/cmdline"), 64 * 1024).value_or(QByteArray()));
+            found[inode].append({pid, commandLine.command, commandLine.arguments});
             break;
         }
     }

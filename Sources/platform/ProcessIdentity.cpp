@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/wait.h>
+
 #if defined(Q_OS_MACOS)
 #include <sys/sysctl.h>
 #endif
@@ -82,6 +84,26 @@ bool ProcessIdentity::isDefinitelyGone(pid_t pid)
 #else
     return false;
 #endif
+}
+
+ProcessIdentity::CommandLine ProcessIdentity::commandLine(QByteArray words)
+{
+    while (words.endsWith('\0'))
+        words.chop(1);
+    if (words.isEmpty())
+        return {};
+    const qsizetype end = words.indexOf('\0');
+    CommandLine line;
+    line.command = QString::fromUtf8(end < 0 ? words : words.left(end));
+    line.arguments = QString::fromUtf8(words.replace('\0', ' '));
+    return line;
+}
+
+void ProcessIdentity::collectIfEnded(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) < 0 && errno == EINTR) {
+    }
 }
 
 } // namespace platform

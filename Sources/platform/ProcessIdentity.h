@@ -2,6 +2,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
 #include <optional>
@@ -28,6 +29,19 @@ public:
     // True only when the process is certainly gone: no such process, or (Linux) a zombie whose
     // every thread has exited. A process we may not signal is alive.
     static bool isDefinitelyGone(pid_t pid);
+
+    // A process's command line as /proc/<pid>/cmdline holds it (words ended by NUL): the program
+    // (argv[0]) and the whole line with blanks between its words. Both empty for an empty line (a
+    // kernel thread, or a process that just ended).
+    struct CommandLine
+    {
+        QString command;
+        QString arguments;
+    };
+    static CommandLine commandLine(QByteArray words);
+    // Collects our child `pid` when it has ended, so that it does not linger as a zombie; returns at
+    // once when it runs or is not ours.
+    static void collectIfEnded(pid_t pid);
 };
 
 } // namespace platform

@@ -73,15 +73,6 @@ QStringList supervisedCommandLine(const QString &procRoot, pid_t pid)
     return words;
 }
 
-// Collects our own child once it has exited, so that it does not linger as a zombie. A pid that is
-// not our child (a process started by an earlier Quillmere) is left to its parent.
-void reapIfExited(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) < 0 && errno == EINTR) {
-    }
-}
-
 bool groupIsGone(pid_t group)
 {
     return ::kill(-group, 0) != 0 && errno == ESRCH;
@@ -246,7 +237,7 @@ std::optional<SupervisedProcess::Record> SupervisedProcess::running(const QStrin
 {
     const auto record = readRecord(pidFile);
     if (record) {
-        reapIfExited(record->pid);
+        ProcessIdentity::collectIfEnded(record->pid);
         if (isTrusted(*record, titlePrefix, procRoot))
             return record;
     }
@@ -257,7 +248,7 @@ std::optional<SupervisedProcess::Record> SupervisedProcess::running(const QStrin
 
 bool SupervisedProcess::hasEnded(const Record &record, const QString &procRoot)
 {
-    reapIfExited(record.pid);
+    ProcessIdentity::collectIfEnded(record.pid);
     const auto status = supervisedProcessStatus(procRoot, record.pid);
     return !status || status->startTime != record.startTime || status->state == QLatin1Char('Z')
         || status->state == QLatin1Char('X');
@@ -270,7 +261,7 @@ bool SupervisedProcess::stop(const Record &record, std::chrono::milliseconds gra
     const bool leadsGroup = !status || status->processGroup == record.pid;
     const pid_t target = leadsGroup ? -record.pid : record.pid;
     auto gone = [&] {
-        reapIfExited(record.pid);
+        ProcessIdentity::collectIfEnded(record.pid);
         return leadsGroup ? groupIsGone(record.pid) : (::kill(record.pid, 0) != 0 && errno == ESRCH);
     };
     ::kill(target, SIGTERM);
