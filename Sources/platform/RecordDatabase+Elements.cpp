@@ -277,6 +277,17 @@ RecordDatabase::ElementMove RecordDatabase::moveIntoElements(const QString &key,
                 pieces->append(element.isObject() ? QJsonDocument(element.toObject()).toJson(QJsonDocument::Compact)
                                                   : QJsonDocument(QJsonArray{element}).toJson(QJsonDocument::Compact));
         }
+        // The earlier rows go first, in this same transaction: the pages they free take the rows
+        // written next, so the file grows by what the move adds beyond them rather than by the
+        // whole history, and no vacuum has to give a history's worth of pages back afterwards.
+        for (const char *table : {"records", "record_parts", "record_orders"}) {
+            QSqlQuery removal(QSqlDatabase::database(m_connection, false));
+            if (!removal.prepare(QStringLiteral("DELETE FROM %1 WHERE key = ?").arg(QLatin1String(table))))
+                return failElementWith(error, elementProblemOf(removal.lastError()));
+            removal.addBindValue(key);
+            if (!removal.exec())
+                return failElementWith(error, elementProblemOf(removal.lastError()));
+        }
         const std::optional<QList<RecordElement>> held = readElements(key, error);
         if (!held)
             return false;
@@ -354,14 +365,6 @@ RecordDatabase::ElementMove RecordDatabase::moveIntoElements(const QString &key,
                            &outcome.keptAside, error))
             return false;
         outcome.moved = true;
-        for (const char *table : {"records", "record_parts", "record_orders"}) {
-            QSqlQuery removal(QSqlDatabase::database(m_connection, false));
-            if (!removal.prepare(QStringLiteral("DELETE FROM %1 WHERE key = ?").arg(QLatin1String(table))))
-                return failElementWith(error, elementProblemOf(removal.lastError()));
-            removal.addBindValue(key);
-            if (!removal.exec())
-                return failElementWith(error, elementProblemOf(removal.lastError()));
-        }
         return true;
     };
     if (!inTransaction(change, &outcome.error)) {

@@ -201,10 +201,12 @@ TEST_F(ChatRows, FreedPagesAreGivenBackAfterTheMoveAndARemoval)
     ASSERT_EQ(moved.size(), 2);
     preferences->sync();
     EXPECT_LT(freeShare(), 0.25);
-    EXPECT_EQ(count(QStringLiteral("PRAGMA auto_vacuum")), 2); // and gives them back as it goes from now on
+    // The rows took the pages the earlier form freed: no vacuum rewrote the whole file after the move.
+    EXPECT_EQ(count(QStringLiteral("PRAGMA auto_vacuum")), 0);
     ASSERT_TRUE(ChatStore::persistChatSessions(*preferences, {moved.at(1)}, moved));
     preferences->sync();
     EXPECT_LT(freeShare(), 0.25);
+    EXPECT_EQ(count(QStringLiteral("PRAGMA auto_vacuum")), 2); // and gives them back as it goes from now on
     EXPECT_EQ(ChatStore::readChatSessionMessages(*preferences, shortOne.id), shortOne.messages);
 }
 
