@@ -8,6 +8,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 
 // The stored records: read at start on a worker, all of them (the conversations too), and applied
 // when they arrive; and the writes of developer projects, model usage and automation receipts. Each
@@ -44,12 +45,25 @@ StoredRecords StoredRecords::read(const platform::Preferences &preferences, QLis
 
 std::shared_ptr<StoredRecordsReading> StoredRecordsReading::start(QThreadPool &pool, std::function<StoredRecords()> read)
 {
+    std::shared_ptr<StoredRecordsReading> reading = prepare(std::move(read));
+    reading->begin(pool);
+    return reading;
+}
+
+std::shared_ptr<StoredRecordsReading> StoredRecordsReading::prepare(std::function<StoredRecords()> read)
+{
     auto reading = std::make_shared<StoredRecordsReading>();
     reading->m_read = std::move(read);
     reading->m_future = reading->m_promise.future();
     reading->m_promise.start();
-    pool.start([reading] { reading->readOnce(); });
     return reading;
+}
+
+void StoredRecordsReading::begin(QThreadPool &pool)
+{
+    if (std::exchange(m_begun, true))
+        return;
+    pool.start([reading = shared_from_this()] { reading->readOnce(); });
 }
 
 StoredRecords StoredRecordsReading::wait()
@@ -77,8 +91,7 @@ void StoredRecordsReading::readOnce()
 void InstallerViewModel::restoreStoredRecords()
 {
     const platform::Preferences &preferences = recordPreferences();
-    m_storedRecords = StoredRecordsReading::start(
-        *QThreadPool::globalInstance(), [&preferences, sessions = m_chat->chatSessions(), home = QDir::homePath(),
+    m_storedRecords = StoredRecordsReading::prepare([&preferences, sessions = m_chat->chatSessions(), home = QDir::homePath(),
                                          environment = platform::currentEnvironment()] {
             return StoredRecords::read(preferences, sessions, home, environment);
         });
@@ -88,6 +101,13 @@ void InstallerViewModel::restoreStoredRecords()
     WorkerCall::whenAnswered(this, m_storedRecords->future(), [this](const StoredRecords &) {
         if (!m_recordsHeld)
             ensureRecordsRestored();
+    });
+    // A window that shows first has the records read once its first frame is out: the first start
+    // after an earlier build moves the whole history into rows while reading it, which would
+    // otherwise take the processor from the window's first frame. Without one, they are read now.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_recordsHeld)
+            m_storedRecords->begin(*QThreadPool::globalInstance());
     });
 }
 
@@ -126,6 +146,8 @@ void InstallerViewModel::holdStoredRecordsUntilShown()
 void InstallerViewModel::releaseStoredRecords()
 {
     m_recordsHeld = false;
+    if (m_storedRecords)
+        m_storedRecords->begin(*QThreadPool::globalInstance());
     if (m_storedRecords && m_storedRecords->future().isFinished())
         ensureRecordsRestored();
 }

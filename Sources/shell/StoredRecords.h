@@ -51,10 +51,14 @@ class QThreadPool;
 
 // The reading of the records, started on a worker. Whoever needs them first reads them: a worker
 // of the pool, or the caller of wait() while every worker is still busy with other work.
-class StoredRecordsReading
+class StoredRecordsReading : public std::enable_shared_from_this<StoredRecordsReading>
 {
 public:
     static std::shared_ptr<StoredRecordsReading> start(QThreadPool &pool, std::function<StoredRecords()> read);
+    // A reading that no worker begins until begin() is called (wait() still reads it at once).
+    static std::shared_ptr<StoredRecordsReading> prepare(std::function<StoredRecords()> read);
+    // Hands the reading to a worker of `pool`; once only.
+    void begin(QThreadPool &pool);
     QFuture<StoredRecords> future() const { return m_future; }
     // The records, once read (here when no worker has begun them).
     StoredRecords wait();
@@ -66,6 +70,7 @@ private:
 
     std::function<StoredRecords()> m_read;
     std::atomic_bool m_claimed = false;
+    bool m_begun = false;
     QPromise<StoredRecords> m_promise;
     QFuture<StoredRecords> m_future;
 };

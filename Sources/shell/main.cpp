@@ -130,6 +130,14 @@ void reportBenchMarks(QQmlApplicationEngine &engine)
         qmlTypeId("Quillmere.Shell", 1, 0, "InstallerViewModel"));
     if (!state)
         return;
+    // The history benchmark counts what the first start after an earlier build wrote once the
+    // records, moved, are in.
+    QObject::connect(state->core(), &ApplicationCore::recordsRestoredChanged, state, [state] {
+        if (!state->core()->recordsRestored())
+            return;
+        std::printf("records-restored\n");
+        std::fflush(stdout);
+    });
     QObject::connect(state, &InstallerViewModel::bootstrapFinished, state, [state] {
         std::printf("start-up-finished %s\n", state->core()->screen() == InstallerViewModel::Screen::Home ? "home" : "other");
         std::fflush(stdout);

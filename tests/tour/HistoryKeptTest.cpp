@@ -128,6 +128,18 @@ TEST_F(HistoryKept, AStartKilledAnywhereInTheMoveAndTheFirstRewriteLosesNothing)
         EXPECT_EQ(read.size(), history.size());
         EXPECT_EQ(historyMessages(read), historyMessages(history));
     }
+    // The move begins once the window's first frame is out: kills counted from that frame land in it.
+    for (const auto after : {0ms, 50ms, 150ms, 300ms, 600ms, 1000ms}) {
+        SCOPED_TRACE(1000000 + after.count());
+        LaunchedApplication app;
+        ASSERT_TRUE(app.start(environment(), home.filePath(QStringLiteral("killed.out"))));
+        ASSERT_TRUE(app.waitForLine(QStringLiteral("first-frame"), 180s)) << app.output().toStdString();
+        QThread::msleep(after.count());
+        app.kill();
+        const QList<ChatSession> read = stored();
+        EXPECT_EQ(read.size(), history.size());
+        EXPECT_EQ(historyMessages(read), historyMessages(history));
+    }
     startAndQuit();
     const QList<ChatSession> read = stored();
     EXPECT_EQ(read.size(), history.size());
