@@ -14,7 +14,9 @@
 # the resident memory after ten at most 1.2 times that after one), and the same with two
 # discussions of 10,000 messages; and the first start after the build before the message rows, with 100
 # discussions of 1,000 messages kept a discussion a part (its first frame at most 1.2 times the
-# small home's, the move of them into rows at most 5 s).
+# small home's, the move of them into rows at most 5 s, what the start writes at most about 2 times
+# the database it leaves); and a start of a small home with one 50 MB reply in a discussion it does
+# not open (peak memory at most 1.2 times the small home's).
 #   bench/history-bench.sh [build folder] [runs]   (default build/dev, 3; build/release for the real figure)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -100,6 +102,38 @@ start_and_quit() {
   echo "$first_frame $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $peak"
 }
 
+# The first start after an earlier build, in a copy of the home, to the moment its moved records are
+# in, two seconds more and a quit: prints "<first frame ms> <bytes written> <database bytes after
+# it> <peak KB>". The bytes written are the whole run's (the process's block writes, its quit and
+# the last checkpoint of the write-ahead log included).
+first_start() {
+  local home="$work/run"
+  rm -rf "$home"
+  cp -a "$work/$1" "$home"
+  mkfifo "$home/marks"
+  local start first_frame="" restored="" line
+  start=$(now_ms)
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
+    PATH=/usr/bin:/bin QUILLMERE_BENCH_MARKS=1 \
+    /usr/bin/time -f '%U %S %M %O' -o "$home/time" "$app" > "$home/marks" 2>"$home/stderr" &
+  pid=$!
+  exec 3<"$home/marks"
+  while IFS= read -r -t 600 line <&3; do
+    case "$line" in
+      first-frame) [[ -z "$first_frame" ]] && first_frame=$(( $(now_ms) - start )) ;;
+      records-restored) [[ -z "$restored" ]] && { restored=1; sleep 2; kill -TERM $(pgrep -P "$pid"); } ;;
+    esac
+  done
+  exec 3<&-
+  wait "$pid" || true
+  pid=""
+  [[ -n "$first_frame" && -n "$restored" ]] || { echo "$1: no first frame or no records" >&2; cat "$home/stderr" >&2; exit 1; }
+  local user system peak blocks database
+  read -r user system peak blocks < "$home/time"
+  database=$(cat "$home/.local/share/Quillmere/Records.sqlite"* | wc -c)
+  echo "$first_frame $((blocks * 512)) $database $peak"
+}
+
 # Discussions opened in a real X window, then switches between the last two: <home> <opened>
 # <switches>; prints "<median ms> <slowest ms> <KB after one> <KB after the last> <switch median ms>
 # <slowest switch ms>".
@@ -135,21 +169,23 @@ lay_home big 100 1000 500
 lay_home empty 0 0 0
 lay_home year 300 1000 500
 lay_home earlier 100 1000 500 earlier
-[[ -n "${DISPLAY:-}" ]] && lay_home long 3 10000 0
+lay_home long 3 10 0 long
+[[ -n "${DISPLAY:-}" ]] && lay_home tenthousand 3 10000 0
 : > "$work/small.runs"; : > "$work/big.runs"; : > "$work/empty.runs"; : > "$work/year.runs"
 : > "$work/earlier.runs"; : > "$work/small-start.runs"; : > "$work/move.runs"; : > "$work/opened.runs"
-: > "$work/long.runs"
+: > "$work/tenthousand.runs"; : > "$work/long.runs"
 for ((i = 0; i < runs; i++)); do
   tour small >> "$work/small.runs"
   tour big >> "$work/big.runs"
   start_and_quit small >> "$work/small-start.runs"
   start_and_quit empty >> "$work/empty.runs"
   start_and_quit year >> "$work/year.runs"
-  start_and_quit earlier >> "$work/earlier.runs"
+  first_start earlier >> "$work/earlier.runs"
+  start_and_quit long >> "$work/long.runs"
   move_once earlier >> "$work/move.runs"
   if [[ -n "${DISPLAY:-}" ]]; then
     open_discussions year 10 6 >> "$work/opened.runs"
-    open_discussions long 2 6 >> "$work/long.runs"
+    open_discussions tenthousand 2 6 >> "$work/tenthousand.runs"
   fi
 done
 column() { cut -d' ' -f"$2" "$work/$1.runs" | median; }
@@ -179,12 +215,18 @@ if [[ -s "$work/opened.runs" ]]; then
   printf '%-36s %9s MB %9s MB %7sx   (goal 1.2x; after one, after ten)\n' "resident memory, discussions opened" \
     "$((o_one / 1024))" "$((o_ten / 1024))" "$(ratio "$o_ten" "$o_one")"
   printf '%-36s %9s ms %9s ms            (goal 500 ms; median, slowest of two)\n' "opening a 10,000-message discussion" \
-    "$(column long 1)" "$(column long 2)"
+    "$(column tenthousand 1)" "$(column tenthousand 2)"
   printf '%-36s %9s ms %9s ms            (goal 500 ms; median, slowest of six)\n' "switching between two of 10,000" \
-    "$(column long 5)" "$(column long 6)"
+    "$(column tenthousand 5)" "$(column tenthousand 6)"
 else
   echo "opening and switching discussions: no DISPLAY, not measured"
 fi
 printf '%-36s %9s ms %9s ms %7sx   (goal 1.2x; small home, earlier form)\n' "first start after the build before" "$ss_frame" "$l_frame" \
   "$(ratio "$l_frame" "$ss_frame")"
 printf '%-36s %12s %9s ms            (goal 5000 ms)\n' "move of 100 x 1,000 messages into rows" "" "$move_ms"
+w_bytes=$(column earlier 2); d_bytes=$(column earlier 3)
+printf '%-36s %9s MB %9s MB %7sx   (goal 2x; database after it, written by the start)\n' "first start after the build before" \
+  "$((d_bytes / 1048576))" "$((w_bytes / 1048576))" "$(ratio "$w_bytes" "$d_bytes")"
+s_start_peak=$(column small-start 3); l_peak=$(column long 3)
+printf '%-36s %9s MB %9s MB %7sx   (goal 1.2x; small home, one unopened)\n' "start-up peak, a 50 MB message" \
+  "$((s_start_peak / 1024))" "$((l_peak / 1024))" "$(ratio "$l_peak" "$s_start_peak")"
