@@ -73,7 +73,7 @@ tour() {
   echo "$first_frame $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $peak"
 }
 
-# A start to its first frame, five seconds more and a quit in a copy of the home: prints "<first
+# A start to its first frame and its records, five seconds more and a quit in a copy of the home: prints "<first
 # frame ms> <processor s> <peak KB>".
 start_and_quit() {
   local home="$work/run"
@@ -89,9 +89,10 @@ start_and_quit() {
   exec 3<"$home/marks"
   while IFS= read -r -t 600 line <&3; do
     case "$line" in
-      # The records are in a moment after the first frame; the start-up's own checks of the tools
+      # The records are read once the first frame is out; the start-up's own checks of the tools
       # (which may wait for the network) are no part of what the history costs.
-      first-frame) [[ -z "$first_frame" ]] && first_frame=$(( $(now_ms) - start )); sleep 5; kill -TERM $(pgrep -P "$pid") ;;
+      first-frame) [[ -z "$first_frame" ]] && first_frame=$(( $(now_ms) - start )) ;;
+      records-restored) sleep 5; kill -TERM $(pgrep -P "$pid") ;;
     esac
   done
   exec 3<&-
