@@ -43,6 +43,7 @@ public:
     // the program has ended.
     bool waitForLine(const QString &line, std::chrono::milliseconds limit);
     bool isRunning() { return m_process.isRunning(); }
+    pid_t pid() const { return m_process.pid(); }
     void stop() { m_process.stopGroup(std::chrono::seconds(10)); }
     // Ends it at once, as a crash or a power cut would: SIGKILL, nothing written on the way out.
     void kill()
