@@ -58,15 +58,25 @@ void ChatController::holdChatSessionMessages(const QString &sessionID)
         return;
     m_chatSessionsReading.insert(sessionID);
     QPointer<ChatController> self(this);
-    m_chatStoreWriter.post([self, sessionID, written = m_chatSessionsWritten] {
+    // A transcript that hides tool messages needs every message's category: they are looked for
+    // here rather than on the window's thread, where a long discussion's messages searched for
+    // tool words one by one held it.
+    const bool filtered = m_chatCleanViewEnabled || !m_hiddenChatToolIDs.isEmpty();
+    m_chatStoreWriter.post([self, sessionID, filtered, written = m_chatSessionsWritten] {
         std::optional<QList<ChatMessage>> messages = ChatStore::readChatSessionMessages(heldPreferences(), sessionID);
-        if (messages)
+        ChatToolCategories categories;
+        if (messages) {
             noteWrittenMessages(*written, sessionID, *messages);
+            if (filtered)
+                categories = chatToolCategoriesOf(*messages);
+        }
         QMetaObject::invokeMethod(
             self.data(),
-            [self, sessionID, messages = std::move(messages)] {
-                if (self)
-                    self->applyChatSessionMessages(sessionID, messages);
+            [self, sessionID, messages = std::move(messages), categories = std::move(categories)] {
+                if (!self)
+                    return;
+                self->noteChatToolCategories(categories);
+                self->applyChatSessionMessages(sessionID, messages);
             },
             Qt::QueuedConnection);
     });

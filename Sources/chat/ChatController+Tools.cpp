@@ -34,6 +34,30 @@ std::optional<qsizetype> ChatController::chatToolCategoryIndex(const ChatMessage
     return index;
 }
 
+ChatController::ChatToolCategories ChatController::chatToolCategoriesOf(const QList<ChatMessage> &messages)
+{
+    ChatToolCategories categories;
+    categories.reserve(messages.size());
+    for (const ChatMessage &message : messages) {
+        if (message.role == QLatin1String("user") || message.role == QLatin1String("error"))
+            continue;
+        categories.insert(message.id, {message.role, message.metadata, message.text, ChatToolVisibilityOption::categoryIndex(message)});
+    }
+    return categories;
+}
+
+void ChatController::noteChatToolCategories(const ChatToolCategories &categories) const
+{
+    if (m_chatToolCategories.size() + categories.size() >= categoryCacheLimit)
+        m_chatToolCategories.clear();
+    if (m_chatToolCategories.isEmpty()) {
+        m_chatToolCategories = categories;
+        return;
+    }
+    for (auto found = categories.cbegin(); found != categories.cend(); ++found)
+        m_chatToolCategories.insert(found.key(), found.value());
+}
+
 std::optional<ChatToolVisibilityOption> ChatController::chatToolOption(const ChatMessage &message) const
 {
     const std::optional<qsizetype> index = chatToolCategoryIndex(message);
@@ -51,25 +75,30 @@ QList<ChatMessage> ChatController::visibleChatMessages() const
     if (sameConversation && kept->cleanView == m_chatCleanViewEnabled && kept->hiddenToolIDs == m_hiddenChatToolIDs)
         return kept->shown;
 
-    QList<qint8> categories;
-    if (sameConversation) {
-        categories = kept->categories;
-    } else {
-        categories.reserve(messages.size());
-        for (const ChatMessage &message : messages) {
-            const bool alwaysShown = message.role == QLatin1String("user") || message.role == QLatin1String("error");
-            const std::optional<qsizetype> index = alwaysShown ? std::nullopt : chatToolCategoryIndex(message);
-            categories.append(index ? qint8(*index) : qint8(-1));
-        }
-    }
     // Whether each category is hidden now.
     QList<bool> hidden;
     for (const ChatToolVisibilityOption &option : chatToolVisibilityOptions())
         hidden.append(m_chatCleanViewEnabled || m_hiddenChatToolIDs.contains(option.id));
+    std::optional<QList<qint8>> categories = sameConversation ? kept->categories : std::nullopt;
+    // With nothing hidden every message is shown as it is: no message is searched for its
+    // category, which in a long discussion was most of what showing it cost.
+    if (!hidden.contains(true)) {
+        m_visibleChatMessages = VisibleChatMessages{messages, categories, m_chatCleanViewEnabled, m_hiddenChatToolIDs, messages};
+        return messages;
+    }
+    if (!categories) {
+        categories.emplace();
+        categories->reserve(messages.size());
+        for (const ChatMessage &message : messages) {
+            const bool alwaysShown = message.role == QLatin1String("user") || message.role == QLatin1String("error");
+            const std::optional<qsizetype> index = alwaysShown ? std::nullopt : chatToolCategoryIndex(message);
+            categories->append(index ? qint8(*index) : qint8(-1));
+        }
+    }
     QList<ChatMessage> shown;
     shown.reserve(messages.size());
     for (qsizetype position = 0; position < messages.size(); ++position)
-        if (categories[position] < 0 || !hidden[categories[position]])
+        if (categories->at(position) < 0 || !hidden[categories->at(position)])
             shown.append(messages[position]);
     m_visibleChatMessages = VisibleChatMessages{messages, categories, m_chatCleanViewEnabled, m_hiddenChatToolIDs, shown};
     return shown;

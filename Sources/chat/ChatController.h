@@ -291,19 +291,24 @@ private:
         QString text;
         std::optional<qsizetype> index;
     };
-    // The transcript last shown: the categories of its messages, in order (-1: none), valid while
-    // the conversation is the same, and what was shown, valid while the filter is the same too.
+    // The transcript last shown: the categories of its messages, in order (-1: none; not known
+    // until a filter needed them), valid while the conversation is the same, and what was shown,
+    // valid while the filter is the same too.
     struct VisibleChatMessages
     {
         QList<ChatMessage> messages;
-        QList<qint8> categories;
+        std::optional<QList<qint8>> categories;
         bool cleanView = false;
         QSet<QString> hiddenToolIDs;
         QList<ChatMessage> shown;
     };
+    using ChatToolCategories = QHash<QUuid, ChatToolCategory>;
     std::optional<qsizetype> chatToolCategoryIndex(const ChatMessage &message) const;
+    // The categories of messages read off the window's thread (any thread), and their keeping.
+    static ChatToolCategories chatToolCategoriesOf(const QList<ChatMessage> &messages);
+    void noteChatToolCategories(const ChatToolCategories &categories) const;
     qint64 chatConversationBytes() const;
-    mutable QHash<QUuid, ChatToolCategory> m_chatToolCategories;
+    mutable ChatToolCategories m_chatToolCategories;
     mutable std::optional<ChatContextBytes> m_chatContextBytes;
     mutable std::optional<VisibleChatMessages> m_visibleChatMessages;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -78,13 +79,21 @@ void DiscussionTour::openNext()
     waitUntilQuiet(true);
 }
 
+qint64 DiscussionTour::windowThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void DiscussionTour::waitUntilQuiet(bool needsMessages)
 {
     const qint64 began = m_clock.elapsed();
+    const qint64 cpuBegan = windowThreadCpuMs();
     m_lastFrame = began;
     m_window->update();
     m_poll.disconnect(this);
-    connect(&m_poll, &QTimer::timeout, this, [this, began, needsMessages] {
+    connect(&m_poll, &QTimer::timeout, this, [this, began, cpuBegan, needsMessages] {
         const std::optional<ChatSession> shown = m_state->chat()->selectedChatSession();
         const bool held = !needsMessages || (shown && shown->messagesHeld);
         const bool quiet = m_clock.elapsed() - m_lastFrame >= discussionTourQuietMs
@@ -98,7 +107,8 @@ void DiscussionTour::waitUntilQuiet(bool needsMessages)
         else
             report((m_switched > 0 ? QByteArray("discussion-switched ") + QByteArray::number(m_switched - 1)
                                    : QByteArray("discussion-opened ") + QByteArray::number(m_opened))
-                   + ' ' + QByteArray::number(m_lastFrame - began) + ' ' + QByteArray::number(residentKB()));
+                   + ' ' + QByteArray::number(m_lastFrame - began) + ' ' + QByteArray::number(residentKB())
+                   + ' ' + QByteArray::number(windowThreadCpuMs() - cpuBegan));
         QTimer::singleShot(0, this, &DiscussionTour::openNext);
     });
     m_poll.start();

@@ -20,7 +20,9 @@ class QQuickWindow;
 // Lines: "discussion-tour-ready <resident KB>" once the chat is shown and settled; "discussion-opened
 // <i> <ms> <resident KB>" per discussion, the time from the selection to the last frame drawn before
 // the window went quiet, with its messages shown; "discussion-switched <i> <ms> <resident KB>" per
-// switch, timed the same way; "discussion-tour-finished" last.
+// switch, timed the same way; "discussion-tour-finished" last. Each opening and switch line ends
+// with the window thread's processor milliseconds until then (the poll's own included), which a
+// busy machine changes less than the time.
 class DiscussionTour : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,7 @@ private:
     void openNext();
     void waitUntilQuiet(bool needsMessages);
     static qint64 residentKB();
+    static qint64 windowThreadCpuMs();
     static void report(const QByteArray &line);
 
     QPointer<QQuickWindow> m_window;

@@ -35,6 +35,8 @@ TEST_F(ChatToolsState, TranscriptFilter)
     EXPECT_EQ(world.chat.chatToolOption(world.chat.chatMessages().at(2)), shell);
     EXPECT_FALSE(world.chat.chatToolOption(world.chat.chatMessages().at(4)));
     EXPECT_EQ(texts(world.chat.visibleChatMessages()), all);
+    // With nothing hidden the discussion is shown as it is: no message is looked at one by one.
+    EXPECT_TRUE(world.chat.visibleChatMessages().isSharedWith(world.chat.chatMessages()));
 
     world.chat.setChatTool(shell, false);
     world.chat.setHiddenChatToolIDs(world.chat.hiddenChatToolIDs() + QSet<QString>{QStringLiteral("no-such-category")});

@@ -1,6 +1,6 @@
-// A long discussion in a real window: opening the chat on a discussion of a thousand messages,
-// switching to another as long, and a new message while the view stands at the top make only the
-// rows on view. Easing the view from where it stood to the end made and laid out the rows of the
+// A long discussion in a real window: opening the chat on a discussion of a thousand (and of ten
+// thousand) messages, switching to another as long, and a new message while the view stands at
+// the top make only the rows on view. Easing the view from where it stood to the end made and laid out the rows of the
 // whole discussion on the way.
 #include "window/WindowTestMain.h"
 
@@ -110,7 +110,12 @@ private:
     qint64 m_cpu = 0;
 };
 
-TEST(TranscriptWindow, AThousandMessageDiscussionMakesOnlyTheRowsOnViewWhenOpenedSwitchedToAndAddedTo)
+// Opening, switching and a new message make a page of rows, however long the discussions are.
+class TranscriptWindow : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(TranscriptWindow, ALongDiscussionMakesOnlyTheRowsOnViewWhenOpenedSwitchedToAndAddedTo)
 {
     ASSERT_TRUE(WindowTestMain::displayError().isEmpty()) << WindowTestMain::displayError().toStdString();
     const TemporaryHome home;
@@ -118,7 +123,7 @@ TEST(TranscriptWindow, AThousandMessageDiscussionMakesOnlyTheRowsOnViewWhenOpene
     {
         viewtest::ViewHarness harness;
         InstallerViewModel &state = harness.state();
-        constexpr int messageCount = 1000;
+        const int messageCount = GetParam();
         state.chat()->setChatMessages(longDiscussion(QStringLiteral("first"), messageCount));
         const QString first = state.chat()->activeChatSessionID();
         state.chat()->newChatSession();
@@ -162,5 +167,7 @@ TEST(TranscriptWindow, AThousandMessageDiscussionMakesOnlyTheRowsOnViewWhenOpene
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Messages, TranscriptWindow, testing::Values(1000, 10000));
 
 } // namespace
