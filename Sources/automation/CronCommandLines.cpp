@@ -23,6 +23,11 @@ Limits &limits()
     return shared;
 }
 
+int runnerLimit(int workSeconds)
+{
+    return workSeconds + std::max(0, limits().toolStart);
+}
+
 QString listJobs()
 {
     return cronPrefix() + QStringLiteral("list --all --json 2>&1");
@@ -33,10 +38,10 @@ QString runHistory(const QString &jobID)
     return cronPrefix() + QStringLiteral("runs --id ") + platform::shellQuote(jobID) + QStringLiteral(" --limit 3 2>&1");
 }
 
-QString runNow(const QString &jobID, int limitSeconds)
+QString runNow(const QString &jobID, int waitSeconds)
 {
     return cronPrefix() + QStringLiteral("run ") + platform::shellQuote(jobID) + QStringLiteral(" --wait --wait-timeout ")
-           + QString::number(std::max(1, limitSeconds - 10)) + QStringLiteral("s 2>&1");
+           + QString::number(std::max(1, waitSeconds)) + QStringLiteral("s 2>&1");
 }
 
 QString setEnabled(const QString &jobID, bool enabled)

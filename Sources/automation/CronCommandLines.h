@@ -12,15 +12,22 @@ namespace CronCommandLines {
 struct Limits
 {
     int change = 45;  // add, edit, enable, disable, rm
-    int run = 120;    // run now, waiting for the run
+    int run = 120;    // run now: the tool's own wait for the run (`--wait-timeout`)
     int listing = 45; // list and runs: a tool that never answers must not keep the list busy
+    // What a change's or a run's limit leaves for Node and the tool to start before their work:
+    // a busy machine may take a minute or more over that, and a start is not work that stopped
+    // answering. The runner's limit is the work's plus this.
+    int toolStart = 120;
 };
 Limits &limits();
+// The runner's limit for a command whose work has `workSeconds`: the work's and the tool's start.
+int runnerLimit(int workSeconds);
 
 QString listJobs();
 QString runHistory(const QString &jobID);
-// Waits for the run to end (10 s less than the runner's limit), so that the answer says how it went.
-QString runNow(const QString &jobID, int limitSeconds);
+// Waits for the run to end, at most `waitSeconds` counted by the tool once it has queued the run,
+// so that the answer says how it went. The runner's limit is runnerLimit(waitSeconds).
+QString runNow(const QString &jobID, int waitSeconds);
 QString setEnabled(const QString &jobID, bool enabled);
 QString remove(const QString &jobID);
 

@@ -58,7 +58,7 @@ void CronController::createCronJobFromForm()
     const QString command = CronCommandLines::saveCommand({m_cronEditingJobID, name, m_cronCreateAgentID, message,
                                                            m_cronCreateScheduleKind, value, m_cronCreateTimeZoneID,
                                                            cronDeliveryCommandArguments()});
-    const int limit = CronCommandLines::limits().change;
+    const int limit = CronCommandLines::runnerLimit(CronCommandLines::limits().change);
     const quint64 generation = m_cronFormGeneration;
     OpenClawAction::start(
         this, [command, limit](InstallerEngine &) { return cronActionRun(command, limit); },
@@ -142,10 +142,13 @@ void CronController::runCronJobNow(const QString &jobID)
     if (m_automationReceipts.size() > AutomationReceiptStore::receiptLimit)
         setAutomationReceipts(m_automationReceipts.first(AutomationReceiptStore::receiptLimit));
 
-    const int limit = CronCommandLines::limits().run;
+    // The tool counts its wait once it has queued the run; the runner's limit adds the tool's start,
+    // so that a busy machine's slow start of Node never reads as a run that timed out.
+    const int wait = CronCommandLines::limits().run;
+    const int limit = CronCommandLines::runnerLimit(wait);
     const QUuid receiptID = receipt.id;
     OpenClawAction::start(
-        this, [jobID, limit](InstallerEngine &) { return cronActionRun(CronCommandLines::runNow(jobID, limit), limit); },
+        this, [jobID, wait, limit](InstallerEngine &) { return cronActionRun(CronCommandLines::runNow(jobID, wait), limit); },
         [this, jobID, limit, receiptID](const ShellResult &result) {
             const QString output = cronActionOutput(result, limit);
             setCronJobLogs(m_cronJobLogs + QLatin1Char('\n') + output);
@@ -165,7 +168,7 @@ void CronController::setCronJob(const QString &jobID, bool enabled)
 {
     appendCronLog((enabled ? QStringLiteral("Starting") : QStringLiteral("Stopping")) + QStringLiteral(" cron job ") + jobID
                   + QStringLiteral("..."));
-    const int limit = CronCommandLines::limits().change;
+    const int limit = CronCommandLines::runnerLimit(CronCommandLines::limits().change);
     OpenClawAction::start(
         this,
         [jobID, enabled, limit](InstallerEngine &) { return cronActionRun(CronCommandLines::setEnabled(jobID, enabled), limit); },
@@ -209,7 +212,7 @@ void CronController::deletePendingCronJob()
     setCronDeleteIsRunning(true);
     setCronDeleteError(QString());
     appendCronLog(QStringLiteral("Deleting cron job ") + candidate.name + QStringLiteral("..."));
-    const int limit = CronCommandLines::limits().change;
+    const int limit = CronCommandLines::runnerLimit(CronCommandLines::limits().change);
     OpenClawAction::start(
         this, [id = candidate.id, limit](InstallerEngine &) { return cronActionRun(CronCommandLines::remove(id), limit); },
         [this, name = candidate.name, limit](const ShellResult &result) {

@@ -147,10 +147,14 @@ public:
     // Runs the selected runtime's own command line directly (no shell) with `arguments`, and feeds
     // `input` (a secret) as one line on standard input, then end of input; the secret is never on a
     // command line nor in the result. 78 when the profile cannot be selected (nothing is started),
-    // 1 when the child cannot be started or fed, 124 when the limit (at least 1 second) stopped it.
+    // 1 when the child cannot be started or fed, 124 when a limit stopped it. The tool prints
+    // nothing before it ends, so its start is over when it has taken the input: `startSeconds` is
+    // what Node and the tool have for that ("did not start"), and only then does
+    // `timeoutSeconds` (at least 1 second) count its work ("timed out").
     // Standard error is merged into the output, which is returned unredacted and untrimmed.
-    ShellResult runOpenClawWithInput(const QList<QString> &arguments, const QString &input,
-                                     int timeoutSeconds) const;
+    static constexpr int credentialToolStartSeconds = 120;
+    ShellResult runOpenClawWithInput(const QList<QString> &arguments, const QString &input, int timeoutSeconds,
+                                     int startSeconds = credentialToolStartSeconds) const;
 
     // --- OpenClaw configuration and the chat agent
     // Where the selected profile keeps its state and configuration, for this home and environment.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +34,16 @@ constexpr auto quietAfterExit = 300ms;
 constexpr auto longestDrainAfterExit = 5s;
 
 std::atomic<bool> quitting = false;
+
+// Bytes written to a pipe that its reader has not taken yet. Linux answers for the writing end;
+// a system that does not reads as none left.
+int unreadInput(int fd)
+{
+    int unread = 0;
+    if (::ioctl(fd, FIONREAD, &unread) < 0)
+        return 0;
+    return unread;
+}
 
 QString systemError(int code)
 {
@@ -425,7 +436,7 @@ bool ChildProcess::feedInput(const QByteArray &input, qsizetype &written, QStrin
 ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
 {
     Collected collected;
-    const std::optional<Clock::time_point> deadline =
+    std::optional<Clock::time_point> deadline =
         options.timeout ? std::optional(Clock::now() + *options.timeout) : std::nullopt;
     std::optional<Clock::time_point> exitedAt;
     Clock::time_point lastData = Clock::now();
@@ -439,13 +450,30 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
         ignoreBrokenPipes();
         ::fcntl(m_inputFd, F_SETFL, ::fcntl(m_inputFd, F_GETFL) | O_NONBLOCK);
     }
+    // A start limit: the work's limit counts from when the child has taken its input.
+    const bool awaitingStart = feeding && options.startTimeout.has_value();
+    bool started = !awaitingStart;
+    if (awaitingStart)
+        deadline = Clock::now() + *options.startTimeout;
+    auto beginWork = [&] {
+        started = true;
+        deadline = options.timeout ? std::optional(Clock::now() + *options.timeout) : std::nullopt;
+    };
     auto inputPending = [&] { return feeding && m_inputFd >= 0; };
+    auto written = [&] { return feeding && fed == options.input->size(); };
     auto feed = [&] {
         if (!feedInput(*options.input, fed, collected.inputError))
             return false;
-        if (fed == options.input->size())
+        if (written() && started)
             closeFd(m_inputFd); // end of input: the child never waits for more
         return true;
+    };
+    // Written but still in the pipe: the end of input waits until the child has taken it.
+    auto takeIfTaken = [&] {
+        if (!started && written() && m_inputFd >= 0 && unreadInput(m_inputFd) == 0) {
+            beginWork();
+            closeFd(m_inputFd);
+        }
     };
     if (feeding && !feed())
         closeFd(m_inputFd);
@@ -456,9 +484,11 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
             exitedAt = now;
             lastData = now; // what the child wrote before exiting may still sit in the pipe
         }
+        takeIfTaken();
         if (deadline && now >= *deadline) {
             // A child that has exited is done; only what it left behind still writes.
             collected.timedOut = !exitedAt;
+            collected.neverStarted = collected.timedOut && !started;
             break;
         }
         if (!exitedAt && quitting.load()) {
@@ -473,6 +503,9 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
             wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now), 1ms, wait);
         if (exitedAt)
             wait = std::min<std::chrono::milliseconds>(wait, 50ms);
+        const bool watchingTake = !started && written() && m_inputFd >= 0;
+        if (watchingTake)
+            wait = std::min<std::chrono::milliseconds>(wait, 20ms); // nothing to poll for: look again soon
 
         pollfd fds[3];
         nfds_t count = 0;
@@ -480,7 +513,7 @@ ChildProcess::Collected ChildProcess::collect(const CollectOptions &options)
             fds[count++] = {m_outputFd, POLLIN, 0};
         if (m_errorsFd >= 0)
             fds[count++] = {m_errorsFd, POLLIN, 0};
-        if (inputPending())
+        if (inputPending() && !watchingTake)
             fds[count++] = {m_inputFd, POLLOUT, 0};
         const int ready = ::poll(fds, count, int(wait.count()));
         if (ready < 0) {

@@ -62,6 +62,11 @@ public:
         // then standard input is closed. A child that writes much before it reads can then never
         // block both sides.
         std::optional<QByteArray> input;
+        // With `input`: the child's start is over once it has taken all of the input, and only
+        // then does `timeout` begin to count. A child that has not taken it within this limit
+        // is stopped, and `neverStarted` says so. (Linux reads what is left in the pipe; where
+        // the system cannot tell, the input counts as taken once it is written.)
+        std::optional<std::chrono::milliseconds> startTimeout;
     };
 
     struct Collected
@@ -70,6 +75,7 @@ public:
         QByteArray output;   // standard output (with errors interleaved in Merged mode)
         QByteArray errors;   // standard error in Separate mode
         bool timedOut = false;
+        bool neverStarted = false; // with `startTimeout`: the input was never taken (timedOut too)
         bool readFailed = false; // reading the pipes failed; the group was stopped
         // Feeding the input failed (the child stopped reading): the system's description; the
         // child was stopped when it still ran.

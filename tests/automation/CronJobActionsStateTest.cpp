@@ -137,6 +137,7 @@ TEST_F(CronJobActionsState, FailuresAndTimeOutsKeepTheSheetOpen)
         {"a time-out", {.delay = 20s, .ignoreTerm = true}, false, nullptr, "Cron job creation state is unknown for Bob's job. No retry was started.", true},
     };
     const int answerLimit = CronCommandLines::limits().change;
+    CronCommandLines::limits().toolStart = 0; // the fake starts at once: the time-out is the change's own
     for (const auto &row : cases) {
         CronCommandLines::limits().change = row.reply.delay > 0s ? countedTimeOutSeconds : answerLimit;
         openclaw().replyFirst({.arguments = words(row.editing ? "cron edit" : "cron add")}, row.reply);
@@ -204,7 +205,7 @@ TEST_F(CronJobActionsState, RunNowLeavesAReceiptOfHowTheRunEnded)
         ASSERT_TRUE(idle(world->cron)) << row.title;
         const AutomationReceipt receipt = world->cron.automationReceipts().first();
         EXPECT_EQ(receipt.status, row.status) << row.title;
-        EXPECT_EQ(lastCallWith("cron run"), argv({"--no-color", "cron", "run", row.jobID, "--wait", "--wait-timeout", "110s"}));
+        EXPECT_EQ(lastCallWith("cron run"), argv({"--no-color", "cron", "run", row.jobID, "--wait", "--wait-timeout", "120s"}));
         EXPECT_GE(callsWith(words("cron runs")), histories + 1) << row.title;
     }
     const AutomationReceipt unlisted = world->cron.automationReceipts().first();
@@ -220,7 +221,9 @@ TEST_F(CronJobActionsState, RunNowLeavesAReceiptOfHowTheRunEnded)
 
 TEST_F(CronJobActionsState, ASecondRunOfOneJobIsRefusedAndATimeOutEndsUnknown)
 {
-    CronCommandLines::limits().run = countedTimeOutSeconds;
+    // The runner's limit is the tool's own wait and its start allowance together.
+    CronCommandLines::limits().run = countedTimeOutSeconds - 2;
+    CronCommandLines::limits().toolStart = 2;
     openclaw().replyFirst({.arguments = words("cron run")}, {.delay = 20s, .ignoreTerm = true});
     std::unique_ptr<AutomationWorld> world = listedWorld();
     world->cron.runCronJobNow(QStringLiteral("j1"));
@@ -230,6 +233,7 @@ TEST_F(CronJobActionsState, ASecondRunOfOneJobIsRefusedAndATimeOutEndsUnknown)
     ASSERT_TRUE(idle(world->cron));
 
     EXPECT_EQ(callsWith(words("cron run")), 1);
+    EXPECT_EQ(lastCallWith("cron run").mid(3), argv({"j1", "--wait", "--wait-timeout", "3s"}));
     const AutomationReceipt receipt = world->cron.automationReceipts().first();
     EXPECT_EQ(receipt.status, AutomationReceipt::Status::unknown);
     EXPECT_EQ(receipt.summary, CronCommandLines::timeoutText(countedTimeOutSeconds));
@@ -254,6 +258,7 @@ TEST_F(CronJobActionsState, PauseAndResumeSayWhatHappened)
         {false, {.delay = 20s, .ignoreTerm = true}, "Cron disable state is unknown. No retry was started; refreshing the authoritative inventory."},
     };
     const int answerLimit = CronCommandLines::limits().change;
+    CronCommandLines::limits().toolStart = 0; // the fake starts at once: the time-out is the change's own
     for (const auto &row : cases) {
         CronCommandLines::limits().change = row.reply.delay > 0s ? countedTimeOutSeconds : answerLimit;
         openclaw().replyFirst({.arguments = words(row.enabled ? "cron enable" : "cron disable")}, row.reply);

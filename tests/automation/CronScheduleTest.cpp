@@ -140,8 +140,10 @@ TEST(CronCommandLines, RunAnswersInBothForms)
     };
     for (const auto &row : cases)
         EXPECT_EQ(CronCommandLines::runOutcome(row.exitCode, QString::fromLatin1(row.output)), row.status) << row.output;
+    // The tool's own wait is the whole run limit; the runner adds the tool's start to it.
     EXPECT_EQ(CronCommandLines::runNow(QStringLiteral("a'b"), 120),
-              QStringLiteral("openclaw --no-color cron run 'a'\\''b' --wait --wait-timeout 110s 2>&1"));
+              QStringLiteral("openclaw --no-color cron run 'a'\\''b' --wait --wait-timeout 120s 2>&1"));
+    EXPECT_EQ(CronCommandLines::runnerLimit(120), 120 + CronCommandLines::limits().toolStart);
 }
 
 TEST(CronCommandLines, SaveLinesAndDeliveryOptions)

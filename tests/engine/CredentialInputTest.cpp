@@ -34,10 +34,10 @@ struct Timed
     std::chrono::milliseconds elapsed;
 };
 
-Timed runTimed(const QString &input, int timeoutSeconds)
+Timed runTimed(const QString &input, int timeoutSeconds, int startSeconds = InstallerEngine::credentialToolStartSeconds)
 {
     const auto started = Clock::now();
-    const ShellResult result = InstallerEngine().runOpenClawWithInput(pasteArguments, input, timeoutSeconds);
+    const ShellResult result = InstallerEngine().runOpenClawWithInput(pasteArguments, input, timeoutSeconds, startSeconds);
     return {result, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started)};
 }
 
@@ -86,6 +86,7 @@ TEST(CredentialInput, ReturnsTheChildsOwnStatusAndDecodesInvalidTextWithReplacem
 TEST(CredentialInput, ALimitOfZeroMeansOneSecondAndSilenceGivesExactlyTheSentence)
 {
     FakeOpenClaw fake;
+    fake.tool.readInput();
     fake.tool.reply({.delay = 30s});
 
     const Timed run = runTimed(secret, 0);
@@ -112,6 +113,28 @@ TEST(CredentialInput, AChildIgnoringTermIsKilledTwoSecondsLaterAndItsOutputComes
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].input, secret.toUtf8() + '\n');
     EXPECT_TRUE(processIsGone(calls[0].pid));
+}
+
+// The tool prints nothing before it ends: its start is over when it has taken the key. A slow
+// start is not work that stopped answering, and a start that never gets there says so.
+TEST(CredentialInput, TheLimitCountsFromWhenTheToolTakesTheKeyAndAStartThatNeverTakesItSaysSo)
+{
+    FakeOpenClaw fake;
+    fake.tool.readInput();
+    fake.tool.reply({.call = 1}, {.output = "Saved.\n", .startDelay = 4s});
+    fake.tool.reply({.call = 2}, {.startDelay = 30s});
+
+    const Timed slow = runTimed(secret, 2, 60);
+    EXPECT_EQ(slow.result, (ShellResult{0, QStringLiteral("Saved.\n")}));
+
+    const Timed never = runTimed(secret, 60, 1);
+    EXPECT_EQ(never.result, (ShellResult{124, QStringLiteral("OpenClaw credential input did not start within 1 seconds. "
+                                                             "The process was stopped; no key was written.")}));
+    EXPECT_LT(never.elapsed, 15000ms) << "rather than the half minute the start takes";
+    const QList<FakeCall> calls = fake.tool.calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].input, secret.toUtf8() + '\n');
+    EXPECT_TRUE(processIsGone(calls[1].pid));
 }
 
 TEST(CredentialInput, AChildThatStopsReadingGivesOneAndTheReasonNotItsOwnStatus)

@@ -8,6 +8,7 @@
 #include "support/MainThreadWait.h"
 #include "support/TemporaryHome.h"
 
+#include <QtCore/QDataStream>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QThreadPool>
 #include <QtGui/QFontMetricsF>
@@ -50,13 +51,38 @@ protected:
         return found;
     }
 
-    // A screen eases in when first shown; read it once it stands still.
+    // A screen eases in when first shown (the sidebar slides, a transcript eases to its end, rows
+    // arrive a frame later); read it once it stands still: three frames in a row in which no
+    // shown item moved, resized, appeared or faded, within the second the old fixed wait gave.
+    // Drawing a frame is what costs, so a still screen is not drawn forty times.
     void settle()
     {
-        for (int round = 0; round < 40; ++round) {
+        QByteArray previous;
+        int stillFrames = 0;
+        for (int round = 0; round < 40 && stillFrames < 3; ++round) {
             QTest::qWait(25);
             window->grabWindow();
+            const QByteArray now = layoutFingerprint();
+            stillFrames = now == previous ? stillFrames + 1 : 0;
+            previous = now;
         }
+    }
+    // Where every shown item stands, as bytes: equal bytes, an unmoved screen.
+    QByteArray layoutFingerprint() const
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *parent) {
+            for (QQuickItem *child : parent->childItems()) {
+                if (!child->isVisible())
+                    continue;
+                out << child->mapRectToScene(QRectF(0, 0, child->width(), child->height())) << child->opacity()
+                    << child->implicitWidth() << child->implicitHeight();
+                walk(child);
+            }
+        };
+        walk(window->contentItem());
+        return bytes;
     }
     // The scene box of the one shown item named `name`.
     QRectF box(const QString &name)

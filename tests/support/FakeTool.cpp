@@ -166,6 +166,8 @@ void FakeTool::writeScenario()
             text += QStringLiteral("line-pause ") + seconds(reply.linePause) + QLatin1Char('\n');
         if (reply.delay.count() > 0)
             text += QStringLiteral("delay ") + seconds(reply.delay) + QLatin1Char('\n');
+        if (reply.startDelay.count() > 0)
+            text += QStringLiteral("start-delay ") + seconds(reply.startDelay) + QLatin1Char('\n');
         if (reply.grandchildHolds.count() > 0)
             text += QStringLiteral("grandchild ") + seconds(reply.grandchildHolds) + QLatin1Char('\n');
         if (reply.ignoreTerm)

@@ -40,6 +40,7 @@ struct FakeReply
     FakeOutput errors; // standard error (written before standard output)
     int exitCode = 0;
     std::chrono::milliseconds delay{0};           // before exiting, after writing
+    std::chrono::milliseconds startDelay{0};      // before reading input or writing: a slow start
     std::chrono::milliseconds linePause{0};       // standard output line by line, with this pause between
     std::chrono::milliseconds grandchildHolds{0}; // a grandchild keeps both streams open this long
     bool ignoreTerm = false;                      // SIGTERM does not end the fake
