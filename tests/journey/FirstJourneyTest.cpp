@@ -344,7 +344,10 @@ QStringList journeyFilesHolding(const QString &folder, const QString &secret)
 } // namespace
 
 // The same start in cloud mode: OpenRouter is the stub on loopback, reached with a made-up key that
-// the user types once. The key goes to the tool's credential store and nowhere else.
+// the user types once. The key goes to the tool's credential store and nowhere else. Its time is
+// the guided setup as a user runs it (the tool's configuration and credential commands, a Node
+// start each, the gateway installed and booted cold) and one real agent turn: the journey is one
+// user's, each step standing on the one before.
 TEST_F(FirstJourney, CloudModelAnswersWithTheKeyOnlyInTheToolsCredentialStore)
 {
     using Screen = InstallerViewModel::Screen;
@@ -434,7 +437,10 @@ namespace {
 // A user on a plain Linux desktop: the system's npm and an older Node (a `node` that says v20, as
 // the system's packages offer), nothing else of Node or OpenClaw, and LM Studio's `lms` where LM
 // Studio puts it, not on the search path. npm installs offline from a cache filled beforehand with
-// what it would fetch.
+// what it would fetch. Its time is what a bare home costs a user: npm unpacking Node and then
+// OpenClaw with its thousands of files, the gateway's cold boot, one real agent turn, Home's and
+// the health check's reads of the tool, and the uninstall of all of it, each step standing on the
+// one before.
 class BareHomeJourney : public FirstJourney
 {
 protected:

@@ -125,6 +125,10 @@ QList<qint64> activityScripts()
     return found;
 }
 
+// Its time is the gateway's boot and five developer requests, each a real agent turn through the
+// gateway with the tool's `agent` command line (a Node start) around it, the last one with a tool
+// step it waits to see; the three session counts are a Node start each. They stand on one another
+// (the shared session, then fresh ones, counted against the same gateway), so they share its boot.
 TEST_F(ChatTurnPeer, DeveloperRequestsCarryTheProjectShareASessionUnlessFreshAndShowTheirToolSteps)
 {
     ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());

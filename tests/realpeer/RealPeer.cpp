@@ -184,6 +184,11 @@ ChildProcess::Collected RealPeer::run(const QString &program, const QStringList 
 ChildProcess::Collected RealPeer::openclaw(const QStringList &arguments, const QString &home,
                                            std::chrono::milliseconds timeout)
 {
-    return run(nodeBinary(), QStringList{openclawPackage() + QStringLiteral("/openclaw.mjs")} + arguments, home,
-               timeout);
+    // Without this flag the tool starts a second Node, with it, to run most of its commands: one
+    // Node start instead of two, the command the same.
+    return run(nodeBinary(),
+               QStringList{QStringLiteral("--disable-warning=ExperimentalWarning"),
+                           openclawPackage() + QStringLiteral("/openclaw.mjs")}
+                   + arguments,
+               home, timeout);
 }

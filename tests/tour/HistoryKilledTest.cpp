@@ -161,6 +161,9 @@ protected:
     QSet<QString> original;
 };
 
+// Its time is sixteen starts of the program over a year of history and, after each kill, a count of
+// every one of its 100,000 messages, read back as a start reads them from a copy of what the kill
+// left: the count is what the test proves, and each kill point finds the records in another state.
 TEST_F(HistoryKilled, TheMoveToMessageRowsAndTheWritesAfterItLoseNothingWhereverTheyAreKilled)
 {
     // The first kills fall in the move (the first of them before it), the later ones in the

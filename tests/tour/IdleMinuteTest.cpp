@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -43,28 +45,36 @@ struct Start
     LaunchedApplication application;
 };
 
-// Starts the program in each home at once and checks each for the minute, its warnings and its
-// quitting.
-void expectIdleMinute(std::vector<std::unique_ptr<Start>> &starts)
+// Starts the program in each home, `together` at a time: the next ones start once the ones before
+// have reached Home, so that no more than `together` start-ups share the processors while the
+// minutes of the ones before run on. Checks each for its own minute, its warnings and its quitting.
+void expectIdleMinute(std::vector<std::unique_ptr<Start>> &starts, std::size_t together)
 {
-    const QDeadlineTimer alive(lifetime);
-    for (const auto &start : starts) {
-        platform::Environment variables = start->environment;
-        variables.insert(QStringLiteral("QUILLMERE_BENCH_MARKS"), QStringLiteral("1"));
-        ASSERT_TRUE(start->application.start(LaunchedApplication::environment(start->home, variables),
-                                             start->home + QStringLiteral(".out")));
+    std::optional<QDeadlineTimer> lastAlive;
+    for (std::size_t first = 0; first < starts.size(); first += together) {
+        const std::size_t end = std::min(starts.size(), first + together);
+        for (std::size_t index = first; index < end; ++index) {
+            Start &start = *starts[index];
+            platform::Environment variables = start.environment;
+            variables.insert(QStringLiteral("QUILLMERE_BENCH_MARKS"), QStringLiteral("1"));
+            ASSERT_TRUE(start.application.start(LaunchedApplication::environment(start.home, variables),
+                                                start.home + QStringLiteral(".out")));
+            lastAlive = QDeadlineTimer(lifetime);
+        }
+        for (std::size_t index = first; index < end; ++index) {
+            Start &start = *starts[index];
+            ASSERT_TRUE(start.application.waitForLine(QStringLiteral("start-up-finished home"), startLimit))
+                << start.home.toStdString() << ":\n" << start.application.output().toStdString();
+        }
     }
-    for (const auto &start : starts) {
-        ASSERT_TRUE(start->application.waitForLine(QStringLiteral("start-up-finished home"), startLimit))
-            << start->home.toStdString() << ":\n" << start->application.output().toStdString();
-    }
-    // The minute passes with a look every second, so that an instance that ends says so at once.
+    // The minutes pass with a look every second, so that an instance that ends says so at once;
+    // the last one started lives its whole minute, the ones before it longer.
     do {
         for (const auto &start : starts)
             ASSERT_TRUE(start->application.isRunning()) << start->home.toStdString() << " ended:\n"
                                                         << start->application.output().right(8000).toStdString();
         QThread::sleep(1);
-    } while (!alive.hasExpired());
+    } while (!lastAlive->hasExpired());
     for (const auto &start : starts)
         start->application.askToQuit();
     for (const auto &start : starts) {
@@ -101,14 +111,17 @@ TEST(IdleMinute, ReturningUserWithNothingInstalledLivesOnHome)
     std::vector<std::unique_ptr<Start>> starts;
     for (int number = 1; number <= 5; ++number)
         starts.push_back(returningUser(root.path(), number, environment));
-    expectIdleMinute(starts);
+    expectIdleMinute(starts, starts.size());
 }
 
 // The real tool and its Node first on the search path: five starts without the tool's
 // configuration and one with the configuration the guided setup writes, naming a loopback port
-// where no gateway listens. Each start runs about a dozen of the tool's commands for Home, near a
-// minute of one processor's time, so they run two at a time, in three rounds, rather than all at
-// once on a two-core machine beside the other tests.
+// where no gateway listens. Each start runs its few tool commands (a status, the versions, the
+// update check) as it comes up and two more for Home some seconds later, each a Node start of a
+// processor-second or more: the start-ups go two at a time, the next two once the two before are
+// on Home, rather than all at once on a two-core machine beside the other tests. The minutes
+// themselves overlap: waited one after the other, in rounds, they kept the test three minutes
+// long.
 class IdleMinutePeer : public RealPeerTest
 {
 };
@@ -117,24 +130,18 @@ TEST_F(IdleMinutePeer, ReturningUserWithTheToolInstalledLivesOnHome)
 {
     ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(RealPeer::freeLoopbackPort()));
     const QString written = home() + QStringLiteral("/.openclaw/openclaw.json");
-    constexpr int rounds = 3;
-    constexpr int startsPerRound = 2;
-    int number = 0;
-    for (int round = 1; round <= rounds; ++round) {
-        std::vector<std::unique_ptr<Start>> starts;
-        for (int start = 0; start < startsPerRound; ++start) {
-            ++number;
-            const QString runHome = home() + QStringLiteral("/run-%1").arg(number);
-            starts.push_back(returningUser(home(), number, RealPeer::isolatedEnvironment(runHome)));
-        }
-        if (round == rounds) {
-            const QString configuration = starts.back()->home + QStringLiteral("/.openclaw/openclaw.json");
-            QDir().mkpath(starts.back()->home + QStringLiteral("/.openclaw"));
-            ASSERT_TRUE(QFile::copy(written, configuration));
-            QFile::setPermissions(configuration, QFile::ReadOwner | QFile::WriteOwner);
-        }
-        ASSERT_NO_FATAL_FAILURE(expectIdleMinute(starts)) << "round " << round;
+    constexpr int startsInAll = 6;
+    constexpr std::size_t startsAtOnce = 2;
+    std::vector<std::unique_ptr<Start>> starts;
+    for (int number = 1; number <= startsInAll; ++number) {
+        const QString runHome = home() + QStringLiteral("/run-%1").arg(number);
+        starts.push_back(returningUser(home(), number, RealPeer::isolatedEnvironment(runHome)));
     }
+    const QString configuration = starts.back()->home + QStringLiteral("/.openclaw/openclaw.json");
+    QDir().mkpath(starts.back()->home + QStringLiteral("/.openclaw"));
+    ASSERT_TRUE(QFile::copy(written, configuration));
+    QFile::setPermissions(configuration, QFile::ReadOwner | QFile::WriteOwner);
+    expectIdleMinute(starts, startsAtOnce);
 }
 
 } // namespace

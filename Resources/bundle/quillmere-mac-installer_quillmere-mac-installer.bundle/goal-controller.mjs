@@ -19,9 +19,19 @@ const workingEveryMs = 5000;
 // gets that far, so that "working" lines cannot go on for ever.
 const callLimitMs = 10 * 60 * 1000;
 
+// OpenClaw starts a second Node, with this flag, to run most of its commands when its own Node
+// was started without it: given here, where this Node allows it, each call is one Node start.
+const quietFlag = "--disable-warning=ExperimentalWarning";
+const callEnvironment = (() => {
+  const options = process.env.NODE_OPTIONS ?? "";
+  if (!process.allowedNodeEnvironmentFlags.has("--disable-warning") || options.includes(quietFlag)) return process.env;
+  return { ...process.env, NODE_OPTIONS: options ? `${options} ${quietFlag}` : quietFlag };
+})();
+
 function callGateway(method, params) {
   return new Promise((resolve) => {
     const child = spawn("openclaw", ["gateway", "call", method, "--params", JSON.stringify(params), "--json"], {
+      env: callEnvironment,
       stdio: ["ignore", "pipe", "pipe"],
     });
     let output = "";
