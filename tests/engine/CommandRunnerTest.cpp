@@ -1,4 +1,5 @@
 #include "engine/InstallerEngine.h"
+#include "engine/OpenClawRuntimeInstallation.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
 #include "platform/LoginShellPath.h"
@@ -77,7 +78,8 @@ TEST_F(CommandRunner, WithoutAServiceThePrefixIsTheSearchPathLineAndHonoursAQuot
     TemporaryHome quotedHome(QStringLiteral("it's my home"));
     const QString leading = platform::SearchPath::leadingFolders(quotedHome.path()).join(QLatin1Char(':'));
     EXPECT_EQ(InstallerEngine::shellPathPrefix(), QStringLiteral("export PATH=") + platform::shellQuote(leading)
-                                                      + QStringLiteral(":\"$PATH\"; "));
+                                                      + QStringLiteral(":\"$PATH\"; ")
+                                                      + OpenClawRuntimeInstallation::singleNodeStartLine());
 
     const ShellResult result = engine.runShell(QStringLiteral("printf '%s' \"$PATH\""));
     EXPECT_EQ(result.exitCode, 0);
@@ -101,7 +103,7 @@ TEST_F(CommandRunner, AManagedRuntimeFollowsTheFixedLineWithItsExportsInOrder)
 {
     const QString fixedLine = QStringLiteral("export PATH=")
         + platform::shellQuote(platform::SearchPath::leadingFolders(home.path()).join(QLatin1Char(':')))
-        + QStringLiteral(":\"$PATH\"; ");
+        + QStringLiteral(":\"$PATH\"; ") + OpenClawRuntimeInstallation::singleNodeStartLine();
     // Without a service a guarded command gets the fixed line alone, and no guard line.
     EXPECT_EQ(InstallerEngine::shellPathPrefix(QStringLiteral("openclaw status")), fixedLine);
 
