@@ -7,13 +7,20 @@
 # renderer forced (QSG_RHI_BACKEND=opengl: what every start used before the choice), beside a bare
 # Qt Quick window of the same size (bench/bare-window) idle on the same display.
 # Goal: at most 0.2 s a minute on Home and on the chat with the composer focused.
-#   bench/idle-bench.sh [build folder] [seconds measured per figure]   (default build/dev, 60)
+#   bench/idle-bench.sh [build folder] [seconds measured per figure] [history]
+#   (default build/dev, 60; with "history" each home holds a year of history: 100 discussions of
+#   1,000 messages and 500 cards, laid by history_home, and the chat shows one of them)
 # The display is $IDLE_BENCH_DISPLAY (default :75); an Xvfb is started on it when none answers
-# there. Xvfb's OpenGL is Mesa's software driver (llvmpipe), as in a virtual machine.
+# there. Xvfb's OpenGL is Mesa's software driver (llvmpipe), as in a virtual machine. Xvfb has no
+# window manager to make the window the active one: the X server is asked to give it the keyboard,
+# and the composer figure is taken only once the window is active with the keyboard in the composer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/dev}"
 seconds="${2:-60}"
+history="${3:-}"
+maker="$build/bench/history_home"
+[[ -z "$history" || -x "$maker" ]] || { echo "no history_home in $build; build it first" >&2; exit 1; }
 display="${IDLE_BENCH_DISPLAY:-:75}"
 app="$build/Quillmere.app/Contents/MacOS/Quillmere"
 [[ -x "$app" ]] || { echo "no application at $app; build it first" >&2; exit 1; }
@@ -61,10 +68,20 @@ measure_app() {
   home="$(mktemp -d "$work/home.XXXX")"
   mkdir -p -m 0700 "$home/.config/Quillmere" "$home/runtime"
   printf '[General]\nquillmere.onboardingCompleted=true\n' > "$home/.config/Quillmere/Quillmere.conf"
+  if [[ -n "$history" ]]; then
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" "$maker" 100 1000 500 >/dev/null
+    # A start moves the history into its rows once; the figure is a later start's.
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" "$maker" move >/dev/null
+  fi
   mkfifo "$home/marks"
   env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QUILLMERE_BENCH_MARKS=1 "$@" \
     "$app" > "$home/marks" 2>"$home/stderr" &
   pid=$!
+  # No window manager gives the window the keyboard: the X server is asked to, once it shows.
+  ( for _ in $(seq 600); do
+      xdotool search --onlyvisible --pid "$pid" windowfocus >/dev/null 2>&1 && break
+      sleep 0.2
+    done ) &
   exec 3<"$home/marks"
   local seen=""
   while IFS= read -r -t 120 line <&3; do
@@ -92,7 +109,8 @@ measure_bare() {
   pid=""
 }
 
-printf 'idle window, processor seconds a minute (%s s each, display %s)\n' "$seconds" "$display"
+printf 'idle window, processor seconds a minute (%s s each, display %s%s)\n' "$seconds" "$display" \
+  "${history:+, a year of history}"
 printf '%-26s %10s  %s\n' "" "s/min" "renderer"
 for case in "Home|start-up-finished|" "Chat, composer focused|composer-focused|QUILLMERE_BENCH_SCREEN=chat-composer"; do
   IFS='|' read -r name mark extra <<<"$case"

@@ -50,6 +50,7 @@ std::optional<int> lmStudioContextLength(const QString &word)
 
 } // namespace
 
+// Empty where no `lms` is on the search path or in LM Studio's own place: nothing is started then.
 QString InstallerEngine::lmsCommandPath() const
 {
     if (hasCommand(QStringLiteral("lms")))
@@ -57,7 +58,7 @@ QString InstallerEngine::lmsCommandPath() const
     const QString fixed = fixedLMSCommandPath();
     if (QFileInfo(fixed).isFile())
         return platform::shellQuote(fixed);
-    return QStringLiteral("lms");
+    return {};
 }
 
 namespace {
@@ -74,11 +75,27 @@ bool lmStudioQuestionChangesNothing(const QString &arguments)
         || arguments.startsWith(QLatin1String("version")) || arguments.startsWith(QLatin1String("runtime ls"));
 }
 
+// What a shell would have answered for `lms <arguments>` with no `lms` to run: its "command not
+// found" on the standard error, which the arguments may join to the output or throw away, and
+// status 127 unless they end in `|| true`.
+ShellResult missingLMSAnswer(const QString &arguments)
+{
+    const bool discarded = arguments.contains(QLatin1String("2>/dev/null"))
+        || arguments.contains(QLatin1String(">/dev/null 2>&1"));
+    const bool joined = !discarded && arguments.contains(QLatin1String("2>&1"));
+    return ShellResult{arguments.endsWith(QLatin1String("|| true")) ? 0 : 127,
+                       joined ? QStringLiteral("zsh:1: command not found: lms") : QString()};
+}
+
 } // namespace
 
 ShellResult InstallerEngine::runLMS(const QString &arguments, int seconds) const
 {
-    const QString command = OpenClawRuntimeMaintenance::bounded(lmsCommandPath() + QLatin1Char(' ') + arguments, seconds);
+    // No shell is started for a tool that is nowhere to be found.
+    const QString lms = lmsCommandPath();
+    if (lms.isEmpty())
+        return missingLMSAnswer(arguments);
+    const QString command = OpenClawRuntimeMaintenance::bounded(lms + QLatin1Char(' ') + arguments, seconds);
     if (arguments == lmStudioLoadedModelsQuestion)
         return ToolVersionAnswers::shared().read(ToolVersionAnswers::currentKey(QStringLiteral("lms")) + QStringLiteral("\nps"),
                                                  [this, &command] { return runShell(command); });

@@ -15,8 +15,12 @@ StepResult InstallerEngine::installModelStreaming(const QString &query, const Pr
     if (hasModelInstalled(query))
         return StepResult::skip(QStringLiteral("Model already installed"));
 
+    // Without an `lms` no shell is started; the user reads what the shell would have said.
+    const QString lms = lmsCommandPath();
+    if (lms.isEmpty())
+        return StepResult::fail(QStringLiteral("zsh:1: command not found: lms"));
     ChildProcess child;
-    const QString command = lmsCommandPath() + QStringLiteral(" get ") + platform::shellQuote(query) + QStringLiteral(" --gguf -y");
+    const QString command = lms + QStringLiteral(" get ") + platform::shellQuote(query) + QStringLiteral(" --gguf -y");
     if (const auto failed = startLoginShell(child, shellPathPrefix(), command, ChildProcess::Errors::Merged)) {
         // The runner's text is the command line, then the system's reason.
         return StepResult::fail(QStringLiteral("Failed to start model install: ") + failed->output.section(QLatin1Char('\n'), 1));

@@ -150,7 +150,7 @@ QString InstallerEngine::shellPathPrefix(const QString &home, const platform::En
     } catch (const MaintenanceError &) {
         // The guard reports an unselectable profile; the prefix just leaves the runtime out.
     }
-    QString prefix = searchPathLine(home);
+    QString prefix = searchPathLine(home) + OpenClawRuntimeInstallation::singleNodeStartLine();
     if (!installation)
         return prefix;
 

@@ -24,11 +24,32 @@ QString folderOf(const QString &path)
     return QFileInfo(path).path();
 }
 
+const QString nodeOptionsVariable = QStringLiteral("NODE_OPTIONS");
+const QString experimentalWarningSwitch = QStringLiteral("--disable-warning=ExperimentalWarning");
+
 } // namespace
+
+platform::Environment OpenClawRuntimeInstallation::withSingleNodeStart(const platform::Environment &environment)
+{
+    platform::Environment result = environment;
+    const QString inherited = environment.value(nodeOptionsVariable).trimmed();
+    const QStringList switches = inherited.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (switches.contains(experimentalWarningSwitch) || switches.contains(QStringLiteral("--no-warnings")))
+        return result;
+    result.insert(nodeOptionsVariable,
+                  inherited.isEmpty() ? experimentalWarningSwitch : inherited + QLatin1Char(' ') + experimentalWarningSwitch);
+    return result;
+}
+
+QString OpenClawRuntimeInstallation::singleNodeStartLine()
+{
+    return QStringLiteral("export NODE_OPTIONS=\"${NODE_OPTIONS:+$NODE_OPTIONS }") + experimentalWarningSwitch
+        + QStringLiteral("\"; ");
+}
 
 platform::Environment OpenClawRuntimeInstallation::applying(const platform::Environment &environment) const
 {
-    platform::Environment result = environment;
+    platform::Environment result = withSingleNodeStart(environment);
     result.insert(QStringLiteral("PATH"),
                   folderOf(node) + QLatin1Char(':') + childPath(prefix, QStringLiteral("bin")) + QLatin1Char(':')
                       + environment.value(QStringLiteral("PATH")));
@@ -96,7 +117,7 @@ void OpenClawRuntimeInstallation::configureCLIProcess(platform::ChildProcess::Op
     } else {
         process.program = platform::ToolPaths::path(platform::Tool::Env);
         process.arguments = QStringList{QStringLiteral("openclaw")} + arguments;
-        process.environment = searched;
+        process.environment = withSingleNodeStart(searched);
     }
 }
 

@@ -69,6 +69,13 @@ struct OpenClawRuntimeInstallation
 
     // The environment for a process started directly.
     platform::Environment applying(const platform::Environment &environment) const;
+    // The environment with Node's switch for experimental warnings added to NODE_OPTIONS (a value
+    // of the user's kept before it). Without it the tool starts every command but the gateway's
+    // run a second time, in a second Node, only to add that switch: seconds of processor time per
+    // command, and a child in a process group of its own.
+    static platform::Environment withSingleNodeStart(const platform::Environment &environment);
+    // The same for a shell command line: an `export NODE_OPTIONS=…; ` line.
+    static QString singleNodeStartLine();
     // An `env …` prefix for a shell command line; ends with a space.
     QString environmentPrefix() const;
     // A complete shell command line running the package's command-line script with this Node.

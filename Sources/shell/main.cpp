@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Preferences.h"
 #include "routedchat/RoutedChatService.h"
+#include "shell/CursorBlinkTimeout.h"
 #include "shell/DataFolderMove.h"
 #include "shell/DiagnosticModes.h"
 #include "shell/InstallerViewModel.h"
@@ -65,7 +66,9 @@ const char *controlsLibraryState()
     return "unknown";
 }
 
-// Opens the chat and gives its composer the keyboard once it shows, then says so.
+// Opens the chat and gives its composer the keyboard once it shows and the window is the active one
+// (where no window manager makes it so, the window asks the X server itself), then says so: only
+// then does the cursor blink.
 void openChatComposer(InstallerViewModel *state, QQuickWindow *window)
 {
     state->core()->setScreen(InstallerViewModel::Screen::Chat);
@@ -83,7 +86,7 @@ void openChatComposer(InstallerViewModel *state, QQuickWindow *window)
             return;
         window->requestActivate();
         composer->forceActiveFocus();
-        if (!composer->hasActiveFocus())
+        if (!composer->hasActiveFocus() || !window->isActive())
             return;
         poll->deleteLater();
         std::printf("composer-focused\n");
@@ -299,6 +302,8 @@ int main(int argc, char *argv[])
     // start removes them, off the window's way.
     QThreadPool::globalInstance()->start([] { RoutedChatService::removeRequestFilesLeftBehind(); });
     const TerminationRequests terminationRequests;
+    // A window left with the keyboard in a text field draws nothing once its cursor rests.
+    const CursorBlinkTimeout cursorBlinkTimeout;
     // Before anything else is told of the quit (the conversation store's flush), so that the
     // commands end while the last records are written.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, endCommandsAtQuit);

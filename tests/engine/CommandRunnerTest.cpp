@@ -1,4 +1,6 @@
 #include "engine/InstallerEngine.h"
+#include "engine/LMStudioSettings.h"
+#include "engine/OpenClawRuntimeInstallation.h"
 #include "maintenance/OpenClawRuntimeMaintenance.h"
 #include "platform/ChildProcess.h"
 #include "platform/LoginShellPath.h"
@@ -77,7 +79,8 @@ TEST_F(CommandRunner, WithoutAServiceThePrefixIsTheSearchPathLineAndHonoursAQuot
     TemporaryHome quotedHome(QStringLiteral("it's my home"));
     const QString leading = platform::SearchPath::leadingFolders(quotedHome.path()).join(QLatin1Char(':'));
     EXPECT_EQ(InstallerEngine::shellPathPrefix(), QStringLiteral("export PATH=") + platform::shellQuote(leading)
-                                                      + QStringLiteral(":\"$PATH\"; "));
+                                                      + QStringLiteral(":\"$PATH\"; ")
+                                                      + OpenClawRuntimeInstallation::singleNodeStartLine());
 
     const ShellResult result = engine.runShell(QStringLiteral("printf '%s' \"$PATH\""));
     EXPECT_EQ(result.exitCode, 0);
@@ -101,7 +104,7 @@ TEST_F(CommandRunner, AManagedRuntimeFollowsTheFixedLineWithItsExportsInOrder)
 {
     const QString fixedLine = QStringLiteral("export PATH=")
         + platform::shellQuote(platform::SearchPath::leadingFolders(home.path()).join(QLatin1Char(':')))
-        + QStringLiteral(":\"$PATH\"; ");
+        + QStringLiteral(":\"$PATH\"; ") + OpenClawRuntimeInstallation::singleNodeStartLine();
     // Without a service a guarded command gets the fixed line alone, and no guard line.
     EXPECT_EQ(InstallerEngine::shellPathPrefix(QStringLiteral("openclaw status")), fixedLine);
 
@@ -232,6 +235,30 @@ TEST_F(CommandRunner, LooksProgramsUpWithoutAShellPerLookUp)
     EXPECT_FALSE(engine.hasCommand(QStringLiteral("a b")));
     EXPECT_FALSE(engine.hasCommand(QStringLiteral("a; b")));
     EXPECT_FALSE(engine.hasCommand(QStringLiteral("../shells/zsh")));
+    platform::LoginShellPath::forget();
+}
+
+// Without an `lms` on the search path or in LM Studio's own place, asking LM Studio anything starts
+// no shell (a start asks which model it has loaded) and answers as the shell would have.
+TEST_F(CommandRunner, AnLMStudioThatIsNotThereIsAskedWithoutAShell)
+{
+    platform::LoginShellPath::forget();
+    FakeToolFolder shells(QStringLiteral("shells"));
+    FakeTool &zsh = shells.standIn(Tool::Zsh, QStringLiteral("zsh"));
+    zsh.reply({QByteArray("\x1e/usr/bin:/bin")});
+    LMStudioSettings settings = LMStudioSettings::current();
+    settings.serverAddress = QUrl(QStringLiteral("http://127.0.0.1:9")); // nothing answers there
+    LMStudioSettings::replace(settings);
+
+    EXPECT_FALSE(engine.loadedLMStudioModelInfo());
+    EXPECT_TRUE(engine.listLMStudioLLMModelIds().isEmpty());
+    EXPECT_FALSE(engine.hasModelInstalled(QStringLiteral("qwen/qwen3-4b")));
+    const StepResult download = engine.installModelStreaming(QStringLiteral("qwen/qwen3-4b"), {});
+    EXPECT_EQ(download.state, InstallState::Fail);
+    EXPECT_EQ(download.message, QStringLiteral("zsh:1: command not found: lms"));
+    // The one shell read the search path.
+    EXPECT_EQ(zsh.calls().size(), 1);
+    LMStudioSettings::reset();
     platform::LoginShellPath::forget();
 }
 

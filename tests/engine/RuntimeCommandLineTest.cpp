@@ -95,6 +95,7 @@ TEST(RuntimeCommandLine, ApplyingReplacesEveryOpenClawVariable)
         {QStringLiteral("OPENCLAW_LAUNCHD_LABEL"), QStringLiteral("ai.openclaw.gateway")},
         {QStringLiteral("OPENCLAW_PROFILE"), QStringLiteral("default")},
         {QStringLiteral("OPENCLAW_GATEWAY_PORT"), QStringLiteral("18789")},
+        {QStringLiteral("NODE_OPTIONS"), QStringLiteral("--disable-warning=ExperimentalWarning")},
     };
     EXPECT_EQ(defaultRecord().applying(inherited), managed);
 
@@ -193,7 +194,8 @@ TEST(RuntimeCommandLine, ConfigureCLIProcessStartsTheSelectedRuntimeOrOpenClawOn
     EXPECT_EQ(options.arguments,
               (QStringList{QStringLiteral("openclaw"), QStringLiteral("agents"), QStringLiteral("list")}));
     // The environment as given, with the runners' one search path.
-    EXPECT_EQ(options.environment, platform::SearchPath::applied(environment, home.path()));
+    EXPECT_EQ(options.environment, OpenClawRuntimeInstallation::withSingleNodeStart(
+                                       platform::SearchPath::applied(environment, home.path())));
     EXPECT_EQ(options.workingDirectory, QStringLiteral("/tmp"));
 
     // A refused selection leaves the process as it was.
@@ -291,5 +293,38 @@ TEST(RuntimeCommandLine, GatewayPortFromTheConfiguration)
         } else {
             EXPECT_EQ(OpenClawRuntimeInstallation::configuredGatewayPort(configuration), c.port) << c.json;
         }
+    }
+}
+
+TEST(RuntimeCommandLine, EveryToolCommandStartsOneNodeAndKeepsTheUsersNodeOptions)
+{
+    const QString flag = QStringLiteral("--disable-warning=ExperimentalWarning");
+    const struct
+    {
+        std::optional<QString> inherited;
+        QString expected;
+    } cases[] = {
+        {std::nullopt, flag},
+        {QStringLiteral(""), flag},
+        {QStringLiteral("--max-old-space-size=4096"), QStringLiteral("--max-old-space-size=4096 ") + flag},
+        {flag, flag},
+        {QStringLiteral("--no-warnings"), QStringLiteral("--no-warnings")},
+    };
+    for (const auto &each : cases) {
+        Environment environment{{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")}};
+        if (each.inherited)
+            environment.insert(QStringLiteral("NODE_OPTIONS"), *each.inherited);
+        EXPECT_EQ(OpenClawRuntimeInstallation::withSingleNodeStart(environment).value(QStringLiteral("NODE_OPTIONS")),
+                  each.expected)
+            << each.inherited.value_or(QStringLiteral("(none)")).toStdString();
+        EXPECT_EQ(defaultRecord().applying(environment).value(QStringLiteral("NODE_OPTIONS")), each.expected);
+    }
+
+    // The shell's line keeps a value of the user's too, and quotes nothing away.
+    for (const QString &inherited : {QString(), QStringLiteral("--max-old-space-size=4096 --trace-warnings")}) {
+        const QString output = runShell(QStringLiteral("NODE_OPTIONS='") + inherited + QStringLiteral("'; ")
+                                        + OpenClawRuntimeInstallation::singleNodeStartLine()
+                                        + QStringLiteral("/bin/sh -c 'printf %s \"$NODE_OPTIONS\"'"));
+        EXPECT_EQ(output, inherited.isEmpty() ? flag : inherited + QLatin1Char(' ') + flag);
     }
 }

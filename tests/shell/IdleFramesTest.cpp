@@ -4,6 +4,7 @@
 // stretches whose length only bounds how long a test waits.
 #include "chat/ChatController.h"
 #include "core/ApplicationCore.h"
+#include "shell/CursorBlinkTimeout.h"
 #include "shell/MainWindowFixture.h"
 #include "support/MainThreadWait.h"
 
@@ -118,4 +119,29 @@ TEST_F(IdleFrames, TheComposersCursorDrawsOnlyItsBlink)
     // The cursor shows and hides once each in a flash time.
     const int flash = std::max(100, QGuiApplication::styleHints()->cursorFlashTime());
     EXPECT_LE(framesOver(3000), 2 * 3000 / flash + 2);
+}
+
+// Left alone with the keyboard in the composer, the cursor stops blinking, shown, and the window
+// draws nothing more; a key brings the blink back, and the application's flash time is its own
+// again once the timeout is gone.
+TEST_F(IdleFrames, TheComposersCursorRestsWhenNothingIsTyped)
+{
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    ASSERT_GT(flashTime, 0) << "this platform's cursor does not blink";
+    show(Screen::Chat);
+    QQuickItem *area = viewtest::findShownItem(window->contentItem(), QStringLiteral("promptTextArea"));
+    ASSERT_NE(area, nullptr);
+    {
+        const CursorBlinkTimeout timeout(std::chrono::milliseconds(1000));
+        area->forceActiveFocus();
+        ASSERT_TRUE(area->hasActiveFocus());
+        EXPECT_TRUE(becomesQuiet(3 * flashTime));
+        EXPECT_FALSE(timeout.blinks());
+        EXPECT_EQ(framesOver(2 * flashTime), 0);
+
+        QTest::keyClick(window.get(), Qt::Key_Right);
+        EXPECT_TRUE(timeout.blinks());
+        EXPECT_GT(framesOver(2 * flashTime), 0);
+    }
+    EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
 }
