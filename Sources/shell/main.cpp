@@ -302,8 +302,11 @@ int main(int argc, char *argv[])
     // start removes them, off the window's way.
     QThreadPool::globalInstance()->start([] { RoutedChatService::removeRequestFilesLeftBehind(); });
     const TerminationRequests terminationRequests;
-    // A window left with the keyboard in a text field draws nothing once its cursor rests.
+#ifndef Q_OS_MACOS
+    // A window left with the keyboard in a text field draws nothing once its cursor rests, as the
+    // Linux desktops' own fields do after ten seconds; on macOS a cursor blinks on, as the system's.
     const CursorBlinkTimeout cursorBlinkTimeout;
+#endif
     // Before anything else is told of the quit (the conversation store's flush), so that the
     // commands end while the last records are written.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, endCommandsAtQuit);
