@@ -27,6 +27,7 @@ protected:
 
 TEST_F(GatewayServicePeer, SupervisedGatewayRunsLikeAServiceAndLeavesNothingBehind)
 {
+    const int readyBefore = supervisedReadyLines();
     const ShellResult installed = engine.gatewayCLI(QStringLiteral("gateway install --force --json"), 90);
     ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
     EXPECT_EQ(answer(installed).value(QStringLiteral("ok")), QJsonValue(true));
@@ -41,6 +42,9 @@ TEST_F(GatewayServicePeer, SupervisedGatewayRunsLikeAServiceAndLeavesNothingBehi
     EXPECT_EQ(selected->port, port);
 
     const auto began = std::chrono::steady_clock::now();
+    // A booting gateway loads its plugins: status calls while it does (a Node start each) would
+    // only take the processors it needs, so the first comes once it says it is ready.
+    waitForSupervisedReadyLines(readyBefore + 1, 240s);
     const auto healthy = healthyStatus(180s);
     ASSERT_TRUE(healthy);
     std::cout << "[ gateway ] healthy after "
@@ -52,12 +56,14 @@ TEST_F(GatewayServicePeer, SupervisedGatewayRunsLikeAServiceAndLeavesNothingBehi
 
     const auto first = SupervisedProcess::readRecord(pidFile());
     ASSERT_TRUE(first);
+    const int readyBeforeRestart = supervisedReadyLines();
     const ShellResult restarted = engine.gatewayCLI(QStringLiteral("gateway restart --json"), 90);
     ASSERT_EQ(restarted.exitCode, 0) << restarted.output.toStdString();
     const auto second = SupervisedProcess::readRecord(pidFile());
     ASSERT_TRUE(second);
     EXPECT_NE(second->pid, first->pid);
     EXPECT_FALSE(!process_table::groupMembers(first->pid).isEmpty());
+    waitForSupervisedReadyLines(readyBeforeRestart + 1, 240s);
     ASSERT_TRUE(healthyStatus(180s));
 
     const ShellResult stopped = engine.gatewayCLI(QStringLiteral("gateway stop --force --json"), 90);

@@ -51,11 +51,11 @@ protected:
 // three share the one gateway rather than each booting its own.
 TEST_F(HelpPeer, HealthCheckQuickRepairAndSupportReportAgainstTheRealTool)
 {
+    // The gateway's token is written with its configuration, as the guided setup writes it, rather
+    // than set by one more start of the tool.
+    ASSERT_NO_FATAL_FAILURE(writeGatewayConfig(port, madeUpToken));
     ASSERT_NO_FATAL_FAILURE(addLocalModelAgent(QStringLiteral("ops")));
     ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("ops")));
-    const auto set = openclaw({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("gateway.auth.token"),
-                               QLatin1Char('"') + madeUpToken + QLatin1Char('"'), QStringLiteral("--strict-json")});
-    ASSERT_EQ(set.exitStatus, 0) << RealPeer::printed(set).toStdString();
 
     FakeToolFolder tools;
     FakeTool &opener = tools.tool(QStringLiteral("xdg-open"));

@@ -57,9 +57,13 @@ TEST_F(HomePeer, RefreshRestartAndDoctorAgainstTheRealTool)
     EXPECT_TRUE(state.core()->gatewayIsRunning());
 
     state.core()->setControlCenterLogs(QStringLiteral("[OK] an earlier line\n"));
+    const int readyBefore = supervisedReadyLines();
     state.home()->restartGatewayAction();
     ASSERT_TRUE(actionDone(state, 180000));
     EXPECT_EQ(state.core()->controlCenterLogs(), QStringLiteral("Restarting gateway...\n[OK] Gateway restarted\n"));
+    // The restarted gateway loads its plugins again: status calls while it does (a Node start each)
+    // would only take the processors it needs, so the first comes once it says it is ready.
+    waitForSupervisedReadyLines(readyBefore + 1, 240s);
     ASSERT_TRUE(healthyStatus(180s));
     // The restart's own refresh may have asked while the gateway was still starting, and a status
     // answered moments ago serves a refresh: on a slow machine the first refresh after the status

@@ -1,6 +1,7 @@
 // The chat model change on a profile the real tool made: its validation accepts what the change
 // writes; without a gateway the change rolls back and leaves both files as they were; with the
-// gateway Quillmere supervises it completes, restarted and verified.
+// gateway Quillmere supervises the setup check passes, and the change completes, restarted and
+// verified.
 #include "realpeer/GatewayPeerTest.h"
 #include "realpeer/SupervisedGatewayPeerTest.h"
 
@@ -10,6 +11,8 @@
 #include "platform/SupervisedProcess.h"
 
 #include <QtCore/QDir>
+
+#include <gmock/gmock.h>
 
 #include <iostream>
 
@@ -84,8 +87,12 @@ TEST_F(ModelChangePeer, WithoutAGatewayTheValidatedChangeRollsBackByteForByte)
 TEST_F(SupervisedModelChangePeer, TheChangeIsRestartedAndVerified)
 {
     ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
+    // The setup check passes with the supervised gateway (the repair screen's entry check): checked
+    // here, on the gateway this test boots anyway, rather than on a boot of its own.
     const StepResult ready = engine.verifyOpenClawSetup();
     ASSERT_EQ(ready.state, InstallState::Ok) << ready.message.toStdString();
+    EXPECT_THAT(ready.message.toStdString(), testing::StartsWith("OpenClaw ready (OpenClaw 2026.9.6"));
+    EXPECT_THAT(ready.message.toStdString(), testing::EndsWith("); gateway RPC healthy"));
     const auto first = platform::SupervisedProcess::readRecord(pidFile());
     ASSERT_TRUE(first);
 

@@ -1,13 +1,17 @@
 // The state object's restore of a recovery point against the real tool: the profile the tool set up
-// comes back, and the gateway it restarts answers again.
+// comes back, and the gateway it restarts answers again. Before the restore, the runtime snapshot
+// reads the running gateway as every screen does.
 #include "realpeer/SupervisedGatewayPeerTest.h"
 
+#include "engine/RuntimeSnapshotResolver.h"
 #include "platform/Preferences.h"
 #include "platform/SupervisedProcess.h"
 #include "shell/InstallerViewModel.h"
 #include "support/MainThreadWait.h"
 
 #include <QtCore/QThreadPool>
+
+#include <iostream>
 
 using namespace std::chrono_literals;
 
@@ -19,12 +23,31 @@ class RecoveryRestartPeer : public SupervisedGatewayPeerTest
 
 // Boots the supervised gateway twice on purpose: what is checked is that a restored profile is
 // served by a restarted gateway (a new process that answers again), and each boot spends most of
-// its time loading the gateway's plugins.
-TEST_F(RecoveryRestartPeer, RestoredProfileAndARestartedGatewayThatAnswersAgain)
+// its time loading the gateway's plugins. The runtime snapshot of the profile the tool set up is
+// read from the first boot, which it only looks at, rather than from a boot of its own.
+TEST_F(RecoveryRestartPeer, RuntimeSnapshotThenRestoredProfileAndARestartedGatewayThatAnswersAgain)
 {
     ASSERT_NO_FATAL_FAILURE(addLocalModelAgent(QStringLiteral("ops")));
     ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("ops")));
     ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
+
+    // A local-model agent made system agent, on a running gateway.
+    const RuntimeSnapshot snapshot = RuntimeSnapshotResolver().capture(1);
+    std::cout << "[ snapshot ] " << snapshot.routeLine().toStdString() << "\n[ snapshot ] "
+              << snapshot.openClawVersion.toStdString() << "; " << snapshot.gatewayDetail.left(300).toStdString() << '\n';
+    EXPECT_TRUE(snapshot.gatewayReady) << snapshot.gatewayDetail.toStdString();
+    EXPECT_TRUE(snapshot.routeLine().endsWith(QStringLiteral("Gateway online"))) << snapshot.routeLine().toStdString();
+    EXPECT_EQ(snapshot.route, RuntimeRoute::Local);
+    EXPECT_EQ(snapshot.modelID, localAgentModel);
+    EXPECT_TRUE(snapshot.authReady);
+    // No LM Studio on this machine: its model cannot be listed either.
+    EXPECT_EQ(snapshot.authLabel, QStringLiteral("Model not available"));
+    EXPECT_EQ(snapshot.issues.size(), 1);
+    EXPECT_EQ(snapshot.issues.value(0).id, QStringLiteral("lmstudio"));
+    EXPECT_EQ(snapshot.issues.value(0).title, QStringLiteral("LM Studio is not installed"));
+    EXPECT_EQ(snapshot.health, RuntimeHealth::Blocked);
+    EXPECT_EQ(snapshot.connectedChannels, 1);
+
     const auto before = platform::SupervisedProcess::readRecord(pidFile());
     ASSERT_TRUE(before);
 

@@ -1,12 +1,11 @@
-// The runtime snapshot captured against the real tool: with nothing set up, and on a profile the
-// tool set up itself (a local-model agent made system agent) with its gateway running.
-#include "realpeer/SupervisedGatewayPeerTest.h"
+// The runtime snapshot captured against the real tool with nothing set up. On a profile the tool set
+// up itself with its gateway running, the snapshot is read by RecoveryRestartPeer, on the gateway it
+// boots anyway.
+#include "realpeer/RealPeerTest.h"
 
 #include "engine/RuntimeSnapshotResolver.h"
 
 #include <iostream>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -45,31 +44,6 @@ TEST_F(RuntimeSnapshotPeer, WithoutConfigurationOrGatewayTheGatewayAndModelBlock
     EXPECT_EQ(snapshot.health, RuntimeHealth::Blocked);
     EXPECT_FALSE(snapshot.lmStudioInstalled);
     EXPECT_EQ(snapshot.loadedLocalModel, std::nullopt);
-}
-
-class RuntimeSnapshotGatewayPeer : public SupervisedGatewayPeerTest
-{
-};
-
-TEST_F(RuntimeSnapshotGatewayPeer, LocalModelAgentOnARunningGateway)
-{
-    ASSERT_NO_FATAL_FAILURE(addLocalModelAgent(QStringLiteral("ops")));
-    ASSERT_NO_FATAL_FAILURE(makeSystemAgent(QStringLiteral("ops")));
-    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
-
-    const RuntimeSnapshot snapshot = RuntimeSnapshotResolver().capture(1);
-    printSnapshot(snapshot);
-    EXPECT_TRUE(snapshot.gatewayReady) << snapshot.gatewayDetail.toStdString();
-    EXPECT_TRUE(snapshot.routeLine().endsWith(QStringLiteral("Gateway online"))) << snapshot.routeLine().toStdString();
-    EXPECT_EQ(snapshot.route, RuntimeRoute::Local);
-    EXPECT_EQ(snapshot.modelID, localAgentModel);
-    EXPECT_TRUE(snapshot.authReady);
-    // No LM Studio on this machine: its model cannot be listed either.
-    EXPECT_EQ(snapshot.authLabel, QStringLiteral("Model not available"));
-    ASSERT_EQ(runtimeIssueIDs(snapshot), QStringList{QStringLiteral("lmstudio")});
-    EXPECT_EQ(snapshot.issues.first().title, QStringLiteral("LM Studio is not installed"));
-    EXPECT_EQ(snapshot.health, RuntimeHealth::Blocked);
-    EXPECT_EQ(snapshot.connectedChannels, 1);
 }
 
 } // namespace
