@@ -87,6 +87,9 @@ TEST_F(SingleInstanceStart, SecondStartRaisesTheFirstWindowAndLeavesItsRecordsAl
     LaunchedApplication first;
     ASSERT_TRUE(first.start(environment(), home.filePath(QStringLiteral("first.out"))));
     ASSERT_TRUE(first.waitForLine(QStringLiteral("start-up-finished home"), 120s)) << first.output().toStdString();
+    // The records are read, and the history moved, after the first frame: what the second start
+    // must leave alone is what the first has written by then.
+    ASSERT_TRUE(first.waitForLine(QStringLiteral("records-restored"), 120s)) << first.output().toStdString();
     const QByteArray before = preferencesDigest();
 
     const LaunchedApplication::Run second = LaunchedApplication::run(environment(), 60s);
