@@ -73,46 +73,17 @@ tour() {
   echo "$first_frame $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $peak"
 }
 
-# A start to its first frame and its records, five seconds more and a quit in a copy of the home: prints "<first
-# frame ms> <processor s> <peak KB>".
-start_and_quit() {
-  local home="$work/run"
+# A start in a copy of the home <home> to its first frame and its records, <linger> seconds more and
+# a quit. Sets first_frame (ms from the start) and leaves "<user s> <system s> <peak KB> <blocks
+# written>" in $work/run/time. The records are read once the first frame is out; the start-up's own
+# checks of the tools (which may wait for the network) are no part of what the history costs.
+run_start() {
+  local home="$work/run" linger="$2"
   rm -rf "$home"
   cp -a "$work/$1" "$home"
   mkfifo "$home/marks"
-  local start first_frame="" line
-  start=$(now_ms)
-  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
-    PATH=/usr/bin:/bin QUILLMERE_BENCH_MARKS=1 \
-    /usr/bin/time -f '%U %S %M' -o "$home/time" "$app" > "$home/marks" 2>"$home/stderr" &
-  pid=$!
-  exec 3<"$home/marks"
-  while IFS= read -r -t 600 line <&3; do
-    case "$line" in
-      # The records are read once the first frame is out; the start-up's own checks of the tools
-      # (which may wait for the network) are no part of what the history costs.
-      first-frame) [[ -z "$first_frame" ]] && first_frame=$(( $(now_ms) - start )) ;;
-      records-restored) sleep 5; kill -TERM $(pgrep -P "$pid") ;;
-    esac
-  done
-  exec 3<&-
-  wait "$pid" || true
-  pid=""
-  [[ -n "$first_frame" ]] || { echo "$1: no first frame" >&2; cat "$home/stderr" >&2; exit 1; }
-  read -r user system peak < "$home/time"
-  echo "$first_frame $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $peak"
-}
-
-# The first start after an earlier build, in a copy of the home, to the moment its moved records are
-# in, two seconds more and a quit: prints "<first frame ms> <bytes written> <database bytes after
-# it> <peak KB>". The bytes written are the whole run's (the process's block writes, its quit and
-# the last checkpoint of the write-ahead log included).
-first_start() {
-  local home="$work/run"
-  rm -rf "$home"
-  cp -a "$work/$1" "$home"
-  mkfifo "$home/marks"
-  local start first_frame="" restored="" line
+  local start restored="" line
+  first_frame=""
   start=$(now_ms)
   HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
     PATH=/usr/bin:/bin QUILLMERE_BENCH_MARKS=1 \
@@ -122,16 +93,33 @@ first_start() {
   while IFS= read -r -t 600 line <&3; do
     case "$line" in
       first-frame) [[ -z "$first_frame" ]] && first_frame=$(( $(now_ms) - start )) ;;
-      records-restored) [[ -z "$restored" ]] && { restored=1; sleep 2; kill -TERM $(pgrep -P "$pid"); } ;;
+      records-restored) [[ -z "$restored" ]] && { restored=1; sleep "$linger"; kill -TERM $(pgrep -P "$pid"); } ;;
     esac
   done
   exec 3<&-
   wait "$pid" || true
   pid=""
   [[ -n "$first_frame" && -n "$restored" ]] || { echo "$1: no first frame or no records" >&2; cat "$home/stderr" >&2; exit 1; }
+}
+
+# A start to its first frame and its records, five seconds more and a quit: prints "<first frame ms>
+# <processor s> <peak KB>".
+start_and_quit() {
+  run_start "$1" 5
+  local user system peak blocks
+  read -r user system peak blocks < "$work/run/time"
+  echo "$first_frame $(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }') $peak"
+}
+
+# The first start after an earlier build to the moment its moved records are in, two seconds more
+# and a quit: prints "<first frame ms> <bytes written> <database bytes after it> <peak KB>". The
+# bytes written are the whole run's (the process's block writes, its quit and the last checkpoint of
+# the write-ahead log included).
+first_start() {
+  run_start "$1" 2
   local user system peak blocks database
-  read -r user system peak blocks < "$home/time"
-  database=$(cat "$home/.local/share/Quillmere/Records.sqlite"* | wc -c)
+  read -r user system peak blocks < "$work/run/time"
+  database=$(cat "$work/run/.local/share/Quillmere/Records.sqlite"* | wc -c)
   echo "$first_frame $((blocks * 512)) $database $peak"
 }
 
