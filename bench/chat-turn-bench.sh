@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Chat turns through the application's chat path beside bare `openclaw agent --message … --json`
-# calls on the same gateway: the real tool (the peer cache the real-tool tests use) on the stub
-# model, in a temporary home, without network. Prints both medians and the ratio (goal 1.1x), and
-# before them the gateway's readiness probe beside its status command.
-#   bench/chat-turn-bench.sh [build folder] [turns] [busy loops]   (default build/dev, 10, 0)
+# calls on the same gateway, alternated: the real tool (the peer cache the real-tool tests use) on
+# the stub model, in a temporary home, without network. The application is started several times
+# against the one gateway, each start sending its first turn while its start-up sequence runs.
+# Prints the medians and ratios of the first turns after a start and of every turn (goal 1.1x
+# each), and before them the gateway's first agent run and its readiness probe beside its status.
+#   bench/chat-turn-bench.sh [build folder] [turns a start] [busy loops] [starts]
+#   (default build/dev, 4, 0, 3)
 # With busy loops, that many shell loops spin beside it for the whole run, as a local model does on
-# a user's machine; pin the whole run to fewer processors with taskset to make it harder.
+# a user's machine. A quiet pair and a busy pair of processors, as the goal is measured:
+#   taskset -c 4,5 bench/chat-turn-bench.sh build/dev 4 0
+#   taskset -c 4,5 bench/chat-turn-bench.sh build/dev 4 4
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/dev}"
@@ -18,4 +23,4 @@ for ((i = 0; i < busy; i++)); do
   (while :; do :; done) &
   loops+=("$!")
 done
-QUILLMERE_BENCH_TURNS="${2:-10}" tests/realpeer/isolated.sh "$bench" --gtest_brief=1
+QUILLMERE_BENCH_TURNS="${2:-4}" QUILLMERE_BENCH_STARTS="${4:-3}" tests/realpeer/isolated.sh "$bench" --gtest_brief=1

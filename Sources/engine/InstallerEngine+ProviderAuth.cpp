@@ -177,13 +177,31 @@ InstallerEngine::ProviderAuthStatus InstallerEngine::providersConfiguredByOpenCl
 
 bool InstallerEngine::hasProviderAuth(const QString &provider) const
 {
+    switch (providerAuthWithoutStatus(provider)) {
+    case ProviderAuthReading::Found: return true;
+    case ProviderAuthReading::NothingToAsk: return false;
+    case ProviderAuthReading::NotFound: break;
+    }
+    return providersConfiguredByOpenClawStatus().configuredProviders.contains(provider.toLower());
+}
+
+bool InstallerEngine::hasProviderAuthWithoutStatus(const QString &provider) const
+{
+    return providerAuthWithoutStatus(provider) == ProviderAuthReading::Found;
+}
+
+InstallerEngine::ProviderAuthReading InstallerEngine::providerAuthWithoutStatus(const QString &provider) const
+{
+    // The custom provider has no id: no source could name a credential for it.
+    if (provider.trimmed().isEmpty())
+        return ProviderAuthReading::NothingToAsk;
     const auto profile = selectedProfileLocations();
     if (!profile)
-        return false;
+        return ProviderAuthReading::NothingToAsk;
     // Without a configuration naming a chat agent there is nobody a credential would serve.
     const auto configuration = readOpenClawConfig();
     if (!configuration || !OpenClawCompatibility::chatAgentID(*configuration))
-        return false;
+        return ProviderAuthReading::NothingToAsk;
 
     QStringList files;
     if (const auto agentDirectory = chatAgentDirectory(*configuration, profile->state, profile->home))
@@ -194,16 +212,16 @@ bool InstallerEngine::hasProviderAuth(const QString &provider) const
         if (!document)
             continue;
         if (providerAuthConfiguredInConfig(*document, provider))
-            return true;
+            return ProviderAuthReading::Found;
         for (const QJsonValue &profiles : {document->value(QLatin1String("profiles")),
                                            document->value(QLatin1String("auth")).toObject().value(QLatin1String("profiles"))}) {
             if (profiles.isObject() && providerAuthConfiguredInProfiles(profiles.toObject(), provider))
-                return true;
+                return ProviderAuthReading::Found;
         }
     }
 
     if (providerAuthConfiguredInEnvironment(profile->environment, provider))
-        return true;
+        return ProviderAuthReading::Found;
     if (const auto variable = providerEnvironmentKey(provider)) {
         // Only macOS has a launchd environment; elsewhere this source holds nothing.
         const QString launchctl = platform::ToolPaths::path(platform::Tool::Launchctl);
@@ -211,12 +229,12 @@ bool InstallerEngine::hasProviderAuth(const QString &provider) const
             const ShellResult launchd = runShell(platform::shellQuote(launchctl) + QStringLiteral(" getenv ") + *variable
                                                  + QStringLiteral(" 2>/dev/null"));
             if (!launchd.output.trimmed().isEmpty())
-                return true;
+                return ProviderAuthReading::Found;
         }
         for (const QLatin1String name : {QLatin1String("/.env"), QLatin1String("/.env.local")}) {
             if (envFileAssigns(profile->state + name, *variable))
-                return true;
+                return ProviderAuthReading::Found;
         }
     }
-    return providersConfiguredByOpenClawStatus().configuredProviders.contains(provider.toLower());
+    return ProviderAuthReading::NotFound;
 }

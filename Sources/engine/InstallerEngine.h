@@ -320,8 +320,12 @@ public:
     };
     // Whether some source holds a credential for the provider, cheapest first: the chat agent's
     // store, the configuration, this process's environment, launchd's environment, the profile's
-    // .env files, then OpenClaw's own report. False without a configuration or a chat agent.
+    // .env files, then OpenClaw's own report. False without a provider id (the custom provider), a
+    // configuration or a chat agent.
     bool hasProviderAuth(const QString &provider) const;
+    // The same sources but OpenClaw's report, which starts the tool for seconds of a processor:
+    // for a question that can wait for a later, fuller answer.
+    bool hasProviderAuthWithoutStatus(const QString &provider) const;
     // OpenClaw's `models status` report for the chat agent, cached per engine for 30 seconds and
     // per selected profile and agent; both sets empty when it cannot be had (nothing is cached).
     ProviderAuthStatus providersConfiguredByOpenClawStatus() const;
@@ -380,6 +384,10 @@ public:
 #include "engine/InstallerEngine+Repair.h"
 
 private:
+    // What the sources before OpenClaw's report say of a provider's credential; nothing to ask
+    // for no provider id, without a selected profile or without a configuration naming a chat agent.
+    enum class ProviderAuthReading { Found, NotFound, NothingToAsk };
+    ProviderAuthReading providerAuthWithoutStatus(const QString &provider) const;
     // The word that starts every `lms` command line, resolved afresh.
     QString lmsCommandPath() const;
     // `lms <arguments>` behind the alarm wrapper of `seconds`.

@@ -19,7 +19,11 @@ void ModelsController::refreshOpenClawChatInfo()
     const QString provider = effectiveAuthProvider();
     const bool hasKey = !requiredProviderKey().isEmpty();
     const int request = ++m_chatInfoRequest;
-    const QFuture<ChatInfoReading> reading = WorkerCall::start(*QThreadPool::globalInstance(), [provider] {
+    // The chat is shown just before a first turn: for a local-model user, OpenClaw's report of the
+    // cloud credentials would start the tool beside that turn for seconds of a processor. Once the
+    // mode is a cloud one, the next showing asks it in full.
+    const bool localMode = m_inferenceMode == InferenceMode::Local;
+    const QFuture<ChatInfoReading> reading = WorkerCall::start(*QThreadPool::globalInstance(), [provider, localMode] {
         InstallerEngine engine;
         ChatInfoReading read;
         const QString configured = engine.getCurrentModel();
@@ -29,7 +33,8 @@ void ModelsController::refreshOpenClawChatInfo()
             engine.writeModelToConfig(read.currentModel);
         read.localModels = engine.listLMStudioLLMModelIds();
         read.loaded = engine.loadedLMStudioModelInfo();
-        read.providerAuth = !provider.isEmpty() && engine.hasProviderAuth(provider);
+        read.providerAuth = !provider.isEmpty()
+                         && (localMode ? engine.hasProviderAuthWithoutStatus(provider) : engine.hasProviderAuth(provider));
         const platform::Environment environment = platform::currentEnvironment();
         const QString searchPath = platform::SearchPath::value(platform::Paths::home(), environment.value(QStringLiteral("PATH")));
         read.openClawFound = !QStandardPaths::findExecutable(QStringLiteral("openclaw"),

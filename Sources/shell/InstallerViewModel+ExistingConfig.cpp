@@ -15,7 +15,8 @@ QFuture<InstallerViewModel::SavedEnvironmentProbe> InstallerViewModel::startSave
     const QString home = QDir::homePath();
     const platform::Environment environment = platform::currentEnvironment();
     const ProviderChoice choice = m_models->providerChoice();
-    return WorkerCall::start(StartupProbes::pool(), [probeEngine, home, environment, choice] {
+    const bool localMode = m_models->inferenceMode() == ModelsController::InferenceMode::Local;
+    return WorkerCall::start(StartupProbes::pool(), [probeEngine, home, environment, choice, localMode] {
         SavedEnvironmentProbe probe;
         probe.saved = SavedEnvironment::read(home, environment);
         if (probe.saved.refusal)
@@ -26,7 +27,18 @@ QFuture<InstallerViewModel::SavedEnvironmentProbe> InstallerViewModel::startSave
         if (const auto provider = SavedEnvironment::firstProviderWithKey(chosen.keys))
             chosen.provider = static_cast<AIProvider>(*provider);
         probe.authProvider = chosen.effectiveAuthProvider();
-        probe.authConfigured = probeEngine->hasProviderAuth(probe.authProvider);
+        // A local-model user's first turn is often sent while the start-up runs: OpenClaw's report
+        // of the cloud credentials would start the tool beside it for seconds of a processor, for
+        // an answer the models screen asks again in full. The mode follows the configured model
+        // only later in the start, so the configuration is read here.
+        const std::optional<QJsonObject> configuration = probeEngine->readOpenClawConfig();
+        const bool localModel = localMode
+                             || (configuration
+                                 && InstallerEngine::configuredChatModel(*configuration)
+                                        .value_or(QString())
+                                        .startsWith(QLatin1String("lmstudio/")));
+        probe.authConfigured = localModel ? probeEngine->hasProviderAuthWithoutStatus(probe.authProvider)
+                                          : probeEngine->hasProviderAuth(probe.authProvider);
         return probe;
     });
 }

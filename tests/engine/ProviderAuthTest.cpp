@@ -95,6 +95,7 @@ TEST(ProviderAuth, AsksTheCheapestSourcesFirstAndOpenClawLast)
              s.openclaw.reply(statusCall, {.output = R"j({"auth": {"providersWithOAuth": ["openai-codex (1)"]}})j"});
          },
          true, 0, 1},
+        {"no provider id (the custom provider): nothing to ask", QString(), [](AuthScene &) {}, false, 0, 0},
         {"no configuration: false even with the variable set", openrouter,
          [](AuthScene &s) {
              QFile::remove(s.home.filePath(configRelative));
@@ -115,6 +116,14 @@ TEST(ProviderAuth, AsksTheCheapestSourcesFirstAndOpenClawLast)
         EXPECT_EQ(scene.engine.hasProviderAuth(c.provider), c.expected);
         EXPECT_EQ(scene.launchctl.calls().size(), c.launchctlRuns);
         EXPECT_EQ(callsWith(scene.openclaw, QStringLiteral("status")), c.statusRuns);
+
+        // Without the report (a fresh scene: an engine keeps the report it read): what the cheaper
+        // sources found, and no start of the tool.
+        AuthScene cheap;
+        c.setUp(cheap);
+        cheap.openclaw.reply(statusCall, {.output = emptyReport});
+        EXPECT_EQ(cheap.engine.hasProviderAuthWithoutStatus(c.provider), c.expected && c.statusRuns == 0);
+        EXPECT_EQ(callsWith(cheap.openclaw, QStringLiteral("status")), 0);
     }
 }
 

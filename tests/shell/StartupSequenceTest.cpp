@@ -233,6 +233,41 @@ TEST_F(StartupSequence, AReturningUsersStartRunsOneGatewayStatus)
     EXPECT_TRUE(state->core()->gatewayIsRunning());
 }
 
+// A local-model user's first turn often goes while the start runs: the start asks OpenClaw's
+// model report (a start of the tool for seconds of a processor) nothing about the cloud
+// credentials that user's chat does not use, nor does the chat when it is shown. The mode follows
+// the configured model only late in the start, so the start decides from the configuration.
+TEST_F(StartupSequence, ALocalModelUsersStartRunsNoModelReport)
+{
+    FakeOpenClaw openclaw;
+    openclaw.install(home);
+    home.write(QStringLiteral(".openclaw/openclaw.json"), R"({"agents": {"defaults": {"model": "lmstudio/qwen/qwen3-8b"}}})");
+    FakeTool &node = openclaw.node();
+    node.reply({.arguments = {QStringLiteral("--version")}, .exactly = true}, {.output = "v26.10.0\n"});
+    node.reply({.output = "{}"});
+    for (const char *name : {"npm", "brew", "lms", "git"})
+        openclaw.tools().tool(QString::fromLatin1(name)).reply({.output = "{}"});
+    preferences().setValue(QStringLiteral("quillmere.onboardingCompleted"), true);
+
+    const auto state = makeState();
+    ASSERT_TRUE(bootstrapToEnd(*state));
+    for (int round = 0; round < 3; ++round) { // answers that start more work, and that work's answers
+        settle();
+        StartupProbes::pool().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    ASSERT_EQ(state->models()->inferenceMode(), ModelsController::InferenceMode::Local);
+    state->models()->refreshOpenClawChatInfo(); // as the chat's showing asks, before a first turn
+    settle();
+    QThreadPool::globalInstance()->waitForDone();
+    QStringList reports;
+    for (const FakeCall &call : node.calls())
+        if (call.arguments.join(QLatin1Char(' ')).contains(QLatin1String("models status")))
+            reports << call.arguments.join(QLatin1Char(' '));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
+}
+
 // A returning user whose gateway answers its own probe: the start reads its full status once, in
 // the background, for what only the status knows (its service); a screen shown after asks for
 // none; a screen's Refresh button reads it again; a chat turn's preparation reads none. A status
