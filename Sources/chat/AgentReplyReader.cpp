@@ -298,6 +298,12 @@ bool AgentReplyReader::isUnsupportedModelFlagError(const QString &raw)
     return clean(raw).toLower().contains(QLatin1String("unknown option '--model'"));
 }
 
+bool AgentReplyReader::isSessionChangedWhileStartingError(const QString &raw)
+{
+    return raw.contains(QLatin1String("SESSION_WORK_START_CHANGED"))
+        || (raw.contains(QLatin1String("changed while starting work")) && raw.contains(QLatin1String("Retry")));
+}
+
 bool AgentReplyReader::isBrokenGlobalWhatsAppPluginError(const QString &raw)
 {
     return raw.contains(QLatin1String("plugin load failed: whatsapp"))

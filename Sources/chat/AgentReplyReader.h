@@ -33,6 +33,9 @@ public:
     static bool isUnsupportedThinkingLevelError(const QString &raw);
     static bool isUnsupportedModelFlagError(const QString &raw);
     static bool isBrokenGlobalWhatsAppPluginError(const QString &raw);
+    // The gateway refused to begin the turn because another request changed its session as it
+    // began ("… changed while starting work. Retry."): nothing of the turn ran.
+    static bool isSessionChangedWhileStartingError(const QString &raw);
     // A plain-language text for a few well-known failures, or none.
     static std::optional<QString> friendlyChatDiagnostic(const QString &text);
 };

@@ -217,6 +217,12 @@ void ChatController::runChatTurn(QPointer<ChatController> self, ChatTurnPlan pla
         return;
     const auto turnAskedAt = GatewayStatusService::Clock::now();
     bool succeeded = run(plan.modelID);
+    // A turn the gateway refused to begin, because another request (a Goal's update, a second
+    // window) changed its session at that moment, never ran: the tool asks for it again, once.
+    if (!succeeded && !stopped() && Reader::isSessionChangedWhileStartingError(output.text)) {
+        retryStatus(QStringLiteral("Retrying..."));
+        succeeded = !stopped() && run(plan.modelID);
+    }
 
     // The three known complaints, each retried once, in this order.
     if (!succeeded && !stopped() && Reader::isUnsupportedThinkingLevelError(output.text) && thinking != QLatin1String("off")) {

@@ -129,6 +129,14 @@ TEST(AgentReplyReader, RecognisesTheRetriedComplaints)
         u"Error: Thinking level \"medium\" is not supported for lmstudio/stub/qm-test"_s));
     EXPECT_FALSE(AgentReplyReader::isUnsupportedThinkingLevelError(u"thinking level high"_s));
     EXPECT_TRUE(AgentReplyReader::isUnsupportedModelFlagError(u"error: Unknown option '--model'"_s));
+    // As the tool's 2026.9.6 answers a turn whose session changed while it began.
+    const QString changed = u"{\n  \"ok\": false,\n  \"error\": {\n    \"type\": \"cli_error\",\n    \"message\": "
+                            u"\"Session \\\"agent:main:explicit:s-goal\\\" changed while starting work. Retry. | "
+                            u"SESSION_WORK_START_CHANGED\"\n  }\n}\n[openclaw] The CLI command failed.\n"_s;
+    EXPECT_TRUE(AgentReplyReader::isSessionChangedWhileStartingError(changed));
+    EXPECT_TRUE(AgentReplyReader::isSessionChangedWhileStartingError(
+        u"Error: Session \"agent:main:main\" changed while starting work. Retry."_s));
+    EXPECT_FALSE(AgentReplyReader::isSessionChangedWhileStartingError(u"The session changed."_s));
     const QString plugin = u"plugin load failed: whatsapp (/Users/a/.openclaw/extensions/whatsapp/index.js)"_s;
     EXPECT_TRUE(AgentReplyReader::isBrokenGlobalWhatsAppPluginError(plugin));
     EXPECT_FALSE(AgentReplyReader::isBrokenGlobalWhatsAppPluginError(
