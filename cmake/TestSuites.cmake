@@ -15,6 +15,14 @@
 #   quillmere_discover_test_suites(TARGET [PROPERTIES NAME VALUE...])
 function(quillmere_discover_test_suites target)
     cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+    # At that priority, beside two busy loops of normal priority on each processor, a suite gets
+    # about a twentieth of one: a suite of half a minute on a quiet machine takes ten. Its own waits
+    # end a test that hangs; this limit only ends a suite that never returns.
+    list(APPEND ARG_PROPERTIES TIMEOUT 1800)
+    # No suite reaches the npm registry: a version check its world makes (after a guided setup, say)
+    # is refused at once on a closed local port instead of waiting on the network, which made a
+    # suite's time depend on the connection.
+    list(APPEND ARG_PROPERTIES ENVIRONMENT_MODIFICATION "npm_config_registry=set:http://127.0.0.1:9/")
     set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
     # Each property as a bracket argument, so that values with semicolons or spaces stay whole.

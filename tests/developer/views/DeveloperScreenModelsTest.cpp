@@ -11,11 +11,11 @@
 #include "developer/views/DeveloperScreenRules.h"
 #include "developer/views/DeveloperTranscriptModel.h"
 #include "shell/ScriptedTurnActions.h"
+#include "support/LinearTime.h"
 #include "support/ControllerFixture.h"
 #include "support/FakeToolFolder.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -181,21 +181,22 @@ TEST_F(DeveloperScreenModelsTest, ListingAHugeFolderKeepsTheWindowTicking)
     model.setState(&world.developer);
     model.setChat(&world.chat());
 
-    QElapsedTimer clock;
-    qint64 last = 0, worst = 0;
+    // The window thread's own processor time between two ticks of a 16 ms timer: a walk of the
+    // 100,000 entries on that thread would hold it for far more than 100 ms in one go, while waiting
+    // for a processor on a busy machine costs it none.
+    double last = threadCpuNanoseconds(), worst = 0;
     QTimer ui;
     ui.setInterval(16);
     QObject::connect(&ui, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
+        const double now = threadCpuNanoseconds();
         worst = std::max(worst, now - last);
         last = now;
     });
-    clock.start();
     ui.start();
     model.setActive(true);
     ASSERT_TRUE(waitUntil([&] { return !model.loading(); }));
     EXPECT_EQ(model.count(), DeveloperFilesModel::shownEntries);
-    EXPECT_LT(worst, 16 + 100);
+    EXPECT_LT(worst / 1e6, 100.0) << "milliseconds of the window thread's processor time between two ticks";
 }
 
 TEST_F(DeveloperScreenModelsTest, ChangedFilesShowTheFirstSixteenAndCountThemAll)
