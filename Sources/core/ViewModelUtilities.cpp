@@ -11,9 +11,11 @@
 ShellResult ViewModelUtilities::shellCancellable(const QString &command, std::optional<int> timeoutSeconds,
                                                  const std::function<void(platform::ChildProcess &)> &onStart)
 {
+    const QString prefix = InstallerEngine::shellPathPrefix(command);
+    if (const auto answer = InstallerEngine::answerWithoutShell(prefix, command))
+        return *answer;
     platform::ChildProcess child;
-    if (auto failed = InstallerEngine::startLoginShell(child, InstallerEngine::shellPathPrefix(command), command,
-                                                       platform::ChildProcess::Errors::Merged))
+    if (auto failed = InstallerEngine::startLoginShell(child, prefix, command, platform::ChildProcess::Errors::Merged))
         return *failed;
     if (onStart)
         onStart(child);

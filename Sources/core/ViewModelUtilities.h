@@ -21,7 +21,9 @@ public:
     // Runs a short OpenClaw command line in the login shell, behind the shell prefix and the profile
     // guard, with standard output and errors joined, under a time budget in whole seconds (none, or
     // below 1: no limit). Blocks; call it from background work. When the budget runs out the whole
-    // process group is stopped and the result is 124 with the budget message. Never throws.
+    // process group is stopped and the result is 124 with the budget message. Never throws. A
+    // simple command line whose program is not installed starts no shell (and calls no `onStart`):
+    // it gets the shell's answer.
     static ShellResult shellCancellable(const QString &command, std::optional<int> timeoutSeconds,
                                         const std::function<void(platform::ChildProcess &)> &onStart = {});
 

@@ -1,5 +1,6 @@
 #include "engine/InstallerEngine.h"
 
+#include "engine/AbsentProgramAnswer.h"
 #include "engine/GatewayStatusService.h"
 #include "engine/OpenClawRuntimeInstallation.h"
 #include "engine/OutputLineSplitter.h"
@@ -98,13 +99,18 @@ ShellResult runLoginShell(const QString &command, bool separateDiagnostics, bool
             return {78, QStringLiteral("OpenClaw command blocked: ") + *refusal};
     }
 
+    const QString prefix = InstallerEngine::shellPathPrefix();
+    DiagnosticLines diagnostics(progress);
+    if (const auto answer = InstallerEngine::answerWithoutShell(prefix, command)) {
+        diagnostics.append(answer->output.toUtf8());
+        diagnostics.finish();
+        return *answer;
+    }
     ChildProcess child;
     if (auto failed = InstallerEngine::startLoginShell(
-            child, InstallerEngine::shellPathPrefix(), command,
-            separateDiagnostics ? ChildProcess::Errors::Separate : ChildProcess::Errors::Merged))
+            child, prefix, command, separateDiagnostics ? ChildProcess::Errors::Separate : ChildProcess::Errors::Merged))
         return *failed;
 
-    DiagnosticLines diagnostics(progress);
     ChildProcess::CollectOptions collect;
     collect.timeout = backstop;
     // Lines are split only for someone who reads them; the whole stream is collected either way.
@@ -181,6 +187,14 @@ QString InstallerEngine::shellPathPrefix(const QString &command)
     if (profileGuardRefusal(command, home, environment))
         prefix += guardLine;
     return prefix;
+}
+
+std::optional<ShellResult> InstallerEngine::answerWithoutShell(const QString &prefix, const QString &command)
+{
+    // A command the profile guard refuses is refused as before, by the runner or its shell.
+    if (profileGuardRefusal(command, platform::Paths::home(), platform::currentEnvironment()))
+        return std::nullopt;
+    return AbsentProgramAnswer::of(prefix, command, [](const QString &name) { return commandPath(name).has_value(); });
 }
 
 std::optional<ShellResult> InstallerEngine::startLoginShell(ChildProcess &child, const QString &prefix,

@@ -52,7 +52,8 @@ public:
     // returns 78 without starting anything. With `separateDiagnostics`, standard error comes first in
     // the output and each of its lines, redacted, reaches `progress` as it arrives; without, each
     // line of the one merged stream does. No time limit of its own: callers put the alarm wrapper
-    // in front. Output is returned unredacted and trimmed.
+    // in front. Output is returned unredacted and trimmed. A simple command line whose program is
+    // not installed starts no shell: it gets the shell's answer (answerWithoutShell).
     ShellResult runShell(const QString &command, bool separateDiagnostics = false,
                          bool enforceOpenClawSelection = true, const Progress &progress = {}) const;
 
@@ -65,6 +66,12 @@ public:
     // The prefix for running `command`: followed by the guard line when the command would be
     // blocked, so that a shell started with it refuses with 78 (the command itself is not included).
     static QString shellPathPrefix(const QString &command);
+
+    // What the login shell would answer for `command` behind `prefix` when it is a simple command
+    // line whose program (OpenClaw, Node, npm) it would not find: worked out here, so that a runner
+    // starts no shell to hear "command not found" (see AbsentProgramAnswer). None when a shell must
+    // run it: the program is found, the line is not simple, or the profile guard refuses it.
+    static std::optional<ShellResult> answerWithoutShell(const QString &prefix, const QString &command);
 
     // Starts `command` behind `prefix` in a fresh login shell (/bin/zsh -lc), for the runners that
     // collect its output their own way. None when it started; otherwise the "Failed command: "

@@ -124,6 +124,18 @@ QString RuntimeSnapshot::freshnessLabel(platform::ReferenceDate now) const
     return QStringLiteral("Checked %1m ago").arg(qint64(minutes));
 }
 
+std::optional<double> RuntimeSnapshot::secondsUntilFreshnessChanges(platform::ReferenceDate now) const
+{
+    if (capturedAt == distantPast)
+        return std::nullopt;
+    const double age = now.secondsSince(capturedAt);
+    if (age < 5)
+        return 5 - age;
+    if (age < 60)
+        return std::trunc(age) + 1 - age;
+    return (std::trunc(age / 60) + 1) * 60 - age;
+}
+
 GatewayState RuntimeSnapshot::gatewayState() const
 {
     // Every capture has a health of its own; only the placeholder, which no gateway answered, is

@@ -85,6 +85,10 @@ struct RuntimeSnapshot
     // How long ago the capture was, in whole seconds or minutes ("Not checked yet" for the
     // placeholder).
     QString freshnessLabel(platform::ReferenceDate now = platform::ReferenceDate::now()) const;
+    // Seconds from `now` until freshnessLabel reads otherwise: at 5 s of age, then each second to a
+    // minute, then at each whole minute since the capture. None for the placeholder, whose words
+    // never change with time.
+    std::optional<double> secondsUntilFreshnessChanges(platform::ReferenceDate now) const;
     // What the gateway's part says: checking for the placeholder, else by the status's answer.
     GatewayState gatewayState() const;
     // "Next request: <model> · <route> · <auth label> · <gateway>", the gateway part "Gateway

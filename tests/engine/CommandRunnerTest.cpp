@@ -1,3 +1,4 @@
+#include "engine/AbsentProgramAnswer.h"
 #include "engine/InstallerEngine.h"
 #include "engine/LMStudioSettings.h"
 #include "engine/OpenClawRuntimeInstallation.h"
@@ -26,6 +27,12 @@ using platform::ToolPaths;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
+
+// "<status>: <output>", so that a failed comparison shows the texts.
+static void PrintTo(const ShellResult &result, std::ostream *out)
+{
+    *out << result.exitCode << ": " << result.output.toStdString();
+}
 
 namespace {
 
@@ -260,6 +267,77 @@ TEST_F(CommandRunner, AnLMStudioThatIsNotThereIsAskedWithoutAShell)
     EXPECT_EQ(zsh.calls().size(), 1);
     LMStudioSettings::reset();
     platform::LoginShellPath::forget();
+}
+
+// Without an OpenClaw on the search path or in npm's user prefix, the command lines a start runs
+// (and any simple `openclaw …` line) start no shell and get what the shell answered before: its
+// status and its "command not found" where its errors were read. An OpenClaw in npm's user prefix,
+// where the application installs it, is run as before.
+TEST_F(CommandRunner, AnOpenClawThatIsNotThereIsAskedWithoutAShell)
+{
+    const QStringList commands{
+        OpenClawRuntimeMaintenance::bounded(QStringLiteral("openclaw --version"), 15),
+        QStringLiteral("openclaw --no-color cron list --all --json 2>&1"),
+        QStringLiteral("openclaw --no-color agents list --json 2>/dev/null"),
+        QStringLiteral("openclaw models status --json >/dev/null 2>&1"),
+        QStringLiteral("openclaw config get 'agents.list' 2>&1 >/dev/null"),
+        QStringLiteral("'openclaw' agents add --name='my agent' || true"),
+        QStringLiteral("command -v openclaw"),
+    };
+    // What the login shell itself answers, behind the runners' prefix.
+    QList<ShellResult> shellAnswers;
+    for (const QString &command : commands) {
+        platform::ChildProcess::Options options;
+        options.program = ToolPaths::path(Tool::Zsh);
+        options.arguments = {QStringLiteral("-lc"), InstallerEngine::shellPathPrefix() + command};
+        options.errors = platform::ChildProcess::Errors::Merged;
+        platform::ChildProcess shell;
+        ASSERT_TRUE(shell.start(options));
+        const auto collected = shell.collect();
+        shellAnswers.append({collected.exitStatus, platform::ChildProcess::decode(collected.output).trimmed()});
+    }
+    ASSERT_EQ(shellAnswers.value(1), (ShellResult{127, QStringLiteral("zsh:1: command not found: openclaw")}));
+
+    platform::LoginShellPath::forget();
+    FakeToolFolder shells(QStringLiteral("shells"));
+    FakeTool &zsh = shells.standIn(Tool::Zsh, QStringLiteral("zsh"));
+    zsh.reply({QByteArray("\x1e/usr/bin:/bin")});
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(commands[i].toStdString());
+        EXPECT_EQ(engine.runShell(commands[i]), shellAnswers[i]);
+        EXPECT_EQ(engine.runShell(commands[i], /*separateDiagnostics=*/true), shellAnswers[i]);
+    }
+    // The one shell read the search path.
+    EXPECT_EQ(zsh.calls().size(), 1);
+
+    // What is not a simple command is the shell's to run.
+    engine.runShell(QStringLiteral("openclaw --version; echo done"));
+    EXPECT_EQ(zsh.calls().size(), 2);
+
+    home.write(QStringLiteral(".npm-global/bin/openclaw"), "#!/bin/sh\n");
+    QFile::setPermissions(home.filePath(QStringLiteral(".npm-global/bin/openclaw")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    engine.runShell(commands.value(1));
+    EXPECT_EQ(zsh.calls().size(), 3);
+    platform::LoginShellPath::forget();
+}
+
+// Only a simple command line of a program that is not found is answered without its shell: one that
+// lists, pipes, substitutes or expands runs in the shell, as does a program that is found.
+TEST(AbsentProgramAnswer, AnswersOnlySimpleCommandLinesOfProgramsThatAreNotFound)
+{
+    const auto nowhere = [](const QString &) { return false; };
+    for (const char *line : {"openclaw --version; rm -rf x", "openclaw a && b", "openclaw x | head", "openclaw $(x)",
+                             "openclaw `x`", "openclaw \"$HOME\"", "openclaw =ls", "openclaw ~/x", "openclaw *",
+                             "openclaw {a,b}", "FOO=1 openclaw x", "echo openclaw", "openclaw x 2>err.txt",
+                             "openclaw 'a\nb'", "openclaws --version", "command -v openclaw; ls", "ls"})
+        EXPECT_FALSE(AbsentProgramAnswer::of({}, QString::fromUtf8(line), nowhere)) << line;
+    EXPECT_FALSE(AbsentProgramAnswer::of({}, QStringLiteral("openclaw --version"), [](const QString &) { return true; }));
+
+    // The shell counts the prefix's lines.
+    EXPECT_EQ(AbsentProgramAnswer::of(QStringLiteral("export A=1\nexport B=2; "), QStringLiteral("node --version"), nowhere),
+              (ShellResult{127, QStringLiteral("zsh:2: command not found: node")}));
+    EXPECT_EQ(AbsentProgramAnswer::of({}, QStringLiteral("command -v npm"), nowhere), (ShellResult{1, {}}));
 }
 
 // A login shell that cannot be started or says nothing leaves the inherited search path; a file

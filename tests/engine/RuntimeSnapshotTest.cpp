@@ -90,6 +90,26 @@ TEST(RuntimeSnapshotModel, FreshnessInWholeSecondsThenMinutes)
         EXPECT_EQ(snapshot.freshnessLabel(capturedAt.addingSeconds(c.age)), QString::fromUtf8(c.expected)) << c.age;
 }
 
+// The words' next change is exactly when the wait ends: the same just before it, others at it. Past a
+// minute that is the next whole minute since the capture, so a clock on screen wakes once a minute.
+TEST(RuntimeSnapshotModel, FreshnessChangesExactlyWhenItsWaitEnds)
+{
+    const ReferenceDate capturedAt{800000000};
+    RuntimeSnapshot snapshot;
+    snapshot.capturedAt = capturedAt;
+    for (double age = -3; age < 200; age += 0.37) {
+        const ReferenceDate now = capturedAt.addingSeconds(age);
+        const std::optional<double> until = snapshot.secondsUntilFreshnessChanges(now);
+        ASSERT_TRUE(until) << age;
+        ASSERT_GT(*until, 0) << age;
+        EXPECT_EQ(snapshot.freshnessLabel(now.addingSeconds(*until - 0.01)), snapshot.freshnessLabel(now)) << age;
+        EXPECT_NE(snapshot.freshnessLabel(now.addingSeconds(*until + 0.001)), snapshot.freshnessLabel(now)) << age;
+    }
+    EXPECT_DOUBLE_EQ(*snapshot.secondsUntilFreshnessChanges(capturedAt.addingSeconds(61.5)), 58.5);
+    EXPECT_DOUBLE_EQ(*snapshot.secondsUntilFreshnessChanges(capturedAt.addingSeconds(7230)), 30);
+    EXPECT_FALSE(RuntimeSnapshot::checking().secondsUntilFreshnessChanges(capturedAt));
+}
+
 TEST(RuntimeSnapshotModel, RouteLine)
 {
     RuntimeSnapshot snapshot = capturedSnapshot();

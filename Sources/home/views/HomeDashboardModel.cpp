@@ -7,6 +7,9 @@
 #include "home/HomeDashboardRules.h"
 #include "updates/UpdatesController.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using HomeRules = HomeDashboardRules;
@@ -29,29 +32,40 @@ QVariantMap homeWorkingRow(const QString &title, const QString &value, const QSt
 HomeDashboardModel::HomeDashboardModel(QObject *parent)
     : QObject(parent)
 {
-    m_freshnessTimer.setInterval(1000);
+    // One tick for each change of the words, none between: a precise timer, so that a tick is not
+    // taken early and wasted on words that have not changed yet.
+    m_freshnessTimer.setSingleShot(true);
+    m_freshnessTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_freshnessTimer, &QTimer::timeout, this, &HomeDashboardModel::updateHealthDetail);
     connect(this, &HomeDashboardModel::changed, this, &HomeDashboardModel::updateHealthDetail);
 }
 
 void HomeDashboardModel::setFreshnessShown(bool shown)
 {
-    if (shown == m_freshnessTimer.isActive())
+    if (shown == m_freshnessShown)
         return;
-    if (shown) {
+    m_freshnessShown = shown;
+    if (shown)
         updateHealthDetail(); // what it says now, not what it said when it was last shown
-        m_freshnessTimer.start();
-    } else {
+    else
         m_freshnessTimer.stop();
-    }
     Q_EMIT freshnessShownChanged();
 }
 
 void HomeDashboardModel::updateHealthDetail()
 {
-    const QString detail = m_state
-        ? HomeRules::healthDetail(m_state->core()->runtimeSnapshot(), platform::ReferenceDate::now())
-        : QString();
+    const platform::ReferenceDate now = platform::ReferenceDate::now();
+    const QString detail = m_state ? HomeRules::healthDetail(m_state->core()->runtimeSnapshot(), now) : QString();
+    if (m_freshnessShown) {
+        // Woken when the age next reads otherwise (a few milliseconds after, so that the clock has
+        // surely passed it), not on every second.
+        const std::optional<double> until =
+            m_state ? m_state->core()->runtimeSnapshot().secondsUntilFreshnessChanges(now) : std::nullopt;
+        if (until)
+            m_freshnessTimer.start(int(std::min(std::ceil(*until * 1000), 3600000.0)) + 5);
+        else
+            m_freshnessTimer.stop();
+    }
     if (detail == m_healthDetail)
         return;
     m_healthDetail = detail;

@@ -28,8 +28,9 @@ class HomeDashboardModel : public QObject
     Q_PROPERTY(QString gatewayPortNotice READ gatewayPortNotice NOTIFY changed FINAL)
     Q_PROPERTY(QString modelLabel READ modelLabel NOTIFY changed FINAL)
     Q_PROPERTY(QString healthTitle READ healthTitle NOTIFY changed FINAL)
-    // "Checked … ago" counts on while it is on screen: at most once a second, announced only when its
-    // words change, and counted only while `freshnessShown` (the view says whether it shows it).
+    // "Checked … ago" counts on while it is on screen: read again only when its words change (each
+    // second under a minute of age, then at each whole minute since the check), and only while
+    // `freshnessShown` (the view says whether it shows it: on a shown, not minimised window).
     Q_PROPERTY(QString healthDetail READ healthDetail NOTIFY healthDetailChanged FINAL)
     Q_PROPERTY(bool freshnessShown READ freshnessShown WRITE setFreshnessShown NOTIFY freshnessShownChanged FINAL)
     Q_PROPERTY(QString healthTint READ healthTint NOTIFY changed FINAL)
@@ -89,7 +90,9 @@ public:
     QString modelLabel() const;
     QString healthTitle() const;
     QString healthDetail() const { return m_healthDetail; }
-    bool freshnessShown() const { return m_freshnessTimer.isActive(); }
+    bool freshnessShown() const { return m_freshnessShown; }
+    // Milliseconds until the freshness is read again; -1 when no reading is due (tests).
+    int millisecondsToFreshnessTick() const { return m_freshnessTimer.remainingTime(); }
     void setFreshnessShown(bool shown);
     QString healthTint() const;
     QString healthWord() const;
@@ -146,10 +149,12 @@ signals:
     void freshnessShownChanged();
 
 private:
-    // Reads the health detail again; announces it when its words changed.
+    // Reads the health detail again; announces it when its words changed. While shown, sets the
+    // tick for when they next change.
     void updateHealthDetail();
 
     QString m_healthDetail;
+    bool m_freshnessShown = false;
     QTimer m_freshnessTimer;
     FollowedObject<HomeController> m_state{this};
     FollowedObject<ModelsController> m_models{this};

@@ -14,7 +14,9 @@ Rectangle {
     readonly property HomeDashboardModel dashboard: HomeDashboardModel {
         state: InstallerViewModel.home
         models: InstallerViewModel.models
-        freshnessShown: healthCard.visible
+        // Not on a hidden or minimised window, where nobody reads it.
+        freshnessShown: healthCard.visible && home.Window.visibility !== Window.Hidden
+                        && home.Window.visibility !== Window.Minimized
     }
 
     implicitWidth: 1000

@@ -4,6 +4,7 @@
 // holds back "Apply & Restart Gateway" without a catalogue model, shows its output placeholder,
 // shows its actions unavailable while one runs and labels its model menu; the usage card's window
 // picker is built over its face after the first frame.
+#include "home/views/HomeDashboardModel.h"
 #include "models/ModelUsage.h"
 #include "shell/InstallerViewModel.h"
 #include "shell/harness/ViewHarness.h"
@@ -135,11 +136,34 @@ TEST_F(HomeScreenTest, CheckedAgoCountsOnWhileShownAndOnlyWhenItsWordsChange)
         << card->property("detail").toString().toStdString();
     EXPECT_LE(announced.count(), seconds() - first) << "announced only when its words change";
 
-    // Hidden, it stops counting: no timer runs for a text nobody sees.
+    // Hidden, it stops counting: no timer runs for a text nobody sees. Nor on a hidden or minimised
+    // window.
+    auto *model = qobject_cast<HomeDashboardModel *>(dashboard);
+    ASSERT_NE(model, nullptr);
     card->setVisible(false);
     EXPECT_FALSE(dashboard->property("freshnessShown").toBool());
+    EXPECT_EQ(model->millisecondsToFreshnessTick(), -1);
     card->setVisible(true);
     EXPECT_TRUE(dashboard->property("freshnessShown").toBool());
+    QQuickWindow *window = view->window();
+    for (const QWindow::Visibility away : {QWindow::Minimized, QWindow::Hidden}) {
+        window->setVisibility(away);
+        EXPECT_FALSE(dashboard->property("freshnessShown").toBool()) << away;
+        EXPECT_EQ(model->millisecondsToFreshnessTick(), -1) << away;
+        window->setVisibility(QWindow::Windowed);
+        EXPECT_TRUE(dashboard->property("freshnessShown").toBool()) << away;
+    }
+
+    // Past a minute the words change once a minute, at the whole minute since the check: no reading
+    // in between.
+    snapshot.capturedAt = platform::ReferenceDate::now().addingSeconds(-61);
+    state().core()->setRuntimeSnapshot(snapshot);
+    EXPECT_EQ(card->property("detail").toString(), QStringLiteral("Not configured · Checked 1m ago"));
+    EXPECT_GT(model->millisecondsToFreshnessTick(), 50000);
+    EXPECT_LE(model->millisecondsToFreshnessTick(), 60000);
+    // The placeholder's words never change with time.
+    state().core()->setRuntimeSnapshot(RuntimeSnapshot::checking());
+    EXPECT_EQ(model->millisecondsToFreshnessTick(), -1);
 }
 
 TEST_F(HomeScreenTest, ThePerformancePanelIsPausedUntilAskedAndAfterAStop)
