@@ -44,7 +44,10 @@ sample_commands() {
     ps -eo pid=,ppid=,args= | awk -v root="$1" '
       { parent[$1] = $2; line[$1] = $0 }
       END { for (p in parent) { q = p; while (q in parent && q != root && q > 1) q = parent[q]
-            if (q == root && p != root) { l = line[p]; sub(/^ *[0-9]+ +[0-9]+ +/, "", l); print p " " (length(l) > 200 ? substr(l, 1, 60) " … " substr(l, length(l) - 140) : l) } } }'
+            if (q == root && p != root) { l = shown(p); if (l == "openclaw" && parent[p] != root) l = l " (of " shown(parent[p]) ")"; print p " " l } } }
+      # A command line, its middle left out when long; the tool names its processes "openclaw".
+      function shown(p,  l) { l = line[p]; sub(/^ *[0-9]+ +[0-9]+ +/, "", l)
+            return length(l) > 200 ? substr(l, 1, 60) " … " substr(l, length(l) - 140) : l }'
     sleep 0.2
   done | awk '!seen[$1]++ { print; fflush() }' > "$2"
 }
