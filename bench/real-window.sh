@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034,SC2154  # its variables are read, and $app set, by the scripts that source it
 # What the benchmarks that drive the built application in a real X window share (sourced, not run):
 # the X display, the application's start with its marks (QUILLMERE_BENCH_MARKS) read from a pipe,
 # the keyboard given to its window, and the processor time it takes. The caller sets $app to the
