@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -187,4 +188,30 @@ TEST_F(ChatTurnBench, ApplicationTurnsBesideBareAgentCalls)
     std::printf("application turns (ms): %s\nbare calls (ms):        %s\n", qPrintable(chatTurnBenchList(application)),
                 qPrintable(chatTurnBenchList(bare)));
     std::fflush(stdout);
+}
+
+// The same gateway and stub model for turns through the built program's real window: the stub on
+// LM Studio's own port (free in the benchmark's private network) and a fake `lms` in LM Studio's
+// folder that lists the model loaded, so that the program finds what a local-model user's machine
+// shows. Once the gateway runs, the window's driver (bench/window-turn-bench.sh, named by
+// QUILLMERE_WINDOW_TURN_DRIVER) runs in this process's environment and home: it starts the program,
+// types the turns and makes the bare calls, and prints the figures.
+class WindowTurnBench : public SupervisedGatewayPeerTest
+{
+protected:
+    StubModelPeer stub;
+};
+
+TEST_F(WindowTurnBench, TurnsThroughTheWindowBesideBareAgentCalls)
+{
+    const QByteArray driver = qgetenv("QUILLMERE_WINDOW_TURN_DRIVER");
+    if (driver.isEmpty())
+        GTEST_SKIP() << "run through bench/window-turn-bench.sh";
+    ASSERT_NO_FATAL_FAILURE(stub.start(home(), [this](const QStringList &arguments) { return openclaw(arguments); },
+                                       {u"--port"_s, u"1234"_s}));
+    ASSERT_NO_FATAL_FAILURE(StubModelPeer::writeFakeLMStudio(home() + u"/.lmstudio/bin/lms"_s, u"stub/qm-test"_s));
+    ASSERT_NO_FATAL_FAILURE(startSupervisedGateway());
+    std::fflush(stdout);
+    const int status = std::system(driver.constData());
+    EXPECT_EQ(status, 0) << "the window's driver failed; the gateway's log:\n" << gatewayLog().toStdString();
 }

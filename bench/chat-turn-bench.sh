@@ -17,10 +17,8 @@ build="${1:-build/dev}"
 busy="${3:-0}"
 bench="$build/bench/chat_turn_bench"
 [[ -x "$bench" ]] || { echo "no chat_turn_bench in $build; build it first" >&2; exit 1; }
-loops=()
-trap 'for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
-for ((i = 0; i < busy; i++)); do
-  (while :; do :; done) &
-  loops+=("$!")
-done
-QUILLMERE_BENCH_TURNS="${2:-4}" QUILLMERE_BENCH_STARTS="${4:-3}" tests/realpeer/isolated.sh "$bench" --gtest_brief=1
+# shellcheck source=bench/busy-loops.sh
+source bench/busy-loops.sh
+trap busy_loops_end EXIT
+busy_loops "$busy"
+QUILLMERE_BENCH_TURNS="${2:-4}" QUILLMERE_BENCH_STARTS="${4:-3}" tests/realpeer/isolated.sh "$bench" --gtest_filter=ChatTurnBench.* --gtest_brief=1

@@ -30,32 +30,28 @@ command -v xdotool >/dev/null || { echo "xdotool is needed (scripts/install-deps
 source bench/bare-window/build.sh
 bare="$(bare_window "$build")"
 
+# shellcheck source=bench/real-window.sh
+source bench/real-window.sh
+
 work="$(mktemp -d)"
 pid=""
-xvfb=""
+window_pid=""
+window_xvfb=""
 cleanup() {
   [[ -n "$pid" ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  [[ -n "$window_xvfb" ]] && kill "$window_xvfb" 2>/dev/null && wait "$window_xvfb" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY="$display"
-if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
-  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+window_display "$display"
 ticks=$(getconf CLK_TCK)
-
-# The processor time (utime + stime of all threads) of process $1, in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' /proc/"$1"/stat; }
 
 # Processor seconds a minute that process $1 takes over the next $seconds seconds.
 per_minute() {
   local before after
-  before=$(cpu_ticks "$1")
+  before=$(window_cpu_ticks "$1")
   sleep "$seconds"
-  after=$(cpu_ticks "$1")
+  after=$(window_cpu_ticks "$1")
   awk -v t="$((after - before))" -v hz="$ticks" -v s="$seconds" 'BEGIN { printf "%.2f", t / hz * 60 / s }'
 }
 
@@ -63,41 +59,26 @@ per_minute() {
 # mark $1 on its standard output, lets it settle and prints its processor seconds a minute; the
 # renderer it chose is written to $work/renderer.
 measure_app() {
-  local mark="$1" home line renderer=""
+  local mark="$1" home
   shift
   home="$(mktemp -d "$work/home.XXXX")"
-  mkdir -p -m 0700 "$home/.config/Quillmere" "$home/runtime"
+  mkdir -p -m 0700 "$home/.config/Quillmere"
   printf '[General]\nquillmere.onboardingCompleted=true\n' > "$home/.config/Quillmere/Quillmere.conf"
   if [[ -n "$history" ]]; then
     HOME="$home" XDG_CONFIG_HOME="$home/.config" "$maker" 100 1000 500 >/dev/null
     # A start moves the history into its rows once; the figure is a later start's.
     HOME="$home" XDG_CONFIG_HOME="$home/.config" "$maker" move >/dev/null
   fi
-  mkfifo "$home/marks"
-  env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/runtime" QUILLMERE_BENCH_MARKS=1 "$@" \
-    "$app" > "$home/marks" 2>"$home/stderr" &
-  pid=$!
-  # No window manager gives the window the keyboard: the X server is asked to, once it shows.
-  ( for _ in $(seq 600); do
-      xdotool search --onlyvisible --pid "$pid" windowfocus >/dev/null 2>&1 && break
-      sleep 0.2
-    done ) &
-  exec 3<"$home/marks"
-  local seen=""
-  while IFS= read -r -t 120 line <&3; do
-    case "$line" in renderer*) renderer="$line" ;; esac
-    [[ "$line" == "$mark"* ]] && { seen=1; break; }
-  done
-  [[ -n "$seen" ]] || { echo "no '$mark' from the application" >&2; cat "$home/stderr" >&2; exit 1; }
+  window_start "$home" XDG_CONFIG_HOME="$home/.config" "$@"
+  window_wait_mark "$mark" 120 || { echo "no '$mark' from the application" >&2; cat "$home/stderr" >&2; exit 1; }
   # Keep reading the marks so that the program never blocks on a full pipe.
   cat <&3 >/dev/null &
   exec 3<&-
-  echo "$renderer" > "$work/renderer"
+  echo "$window_renderer" > "$work/renderer"
   # The start-up's own work (probes, the first refreshes) ends within seconds.
   sleep 10
-  per_minute "$pid"
-  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-  pid=""
+  per_minute "$window_pid"
+  kill "$window_pid" 2>/dev/null; wait "$window_pid" 2>/dev/null || true
 }
 
 measure_bare() {

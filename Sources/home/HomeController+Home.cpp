@@ -53,12 +53,17 @@ void HomeController::refreshHomeDashboard(bool loadsChannels)
                              [this, loadsChannels](const GatewayAndModel &reading) {
                                  publishGatewayAndModel(reading);
                                  // Each list is loaded once by Home; later its own screen keeps it.
+                                 // Only while Home is shown: a user who has gone on (to the chat,
+                                 // say, right after a start) would have each list's start of the
+                                 // tool, seconds of a processor, beside what they wait for; the next
+                                 // showing of Home loads them.
                                  const QString notLoaded = QStringLiteral("Not loaded");
-                                 if (loadsChannels && m_channels.channelsStatus() == notLoaded)
+                                 const bool shown = m_core.screen() == Navigation::Screen::Home;
+                                 if (shown && loadsChannels && m_channels.channelsStatus() == notLoaded)
                                      m_channels.refreshChannels();
-                                 if (m_skills.skillsStatus() == notLoaded)
+                                 if (shown && m_skills.skillsStatus() == notLoaded)
                                      m_skills.refreshSkills();
-                                 if (m_cron.cronJobsStatus() == notLoaded)
+                                 if (shown && m_cron.cronJobsStatus() == notLoaded)
                                      m_cron.refreshCronJobs(false);
                                  m_core.refreshRuntimeSnapshot();
                                  setIsRefreshingHome(false);

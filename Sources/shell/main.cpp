@@ -24,6 +24,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
+#include <QtCore/QUrl>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtQml/QQmlApplicationEngine>
@@ -149,6 +150,25 @@ void reportBenchMarks(QQmlApplicationEngine &engine)
     QObject::connect(state, &InstallerViewModel::bootstrapFinished, window, [state, window] {
         if (qEnvironmentVariable("QUILLMERE_BENCH_SCREEN") == QLatin1String("chat-composer"))
             openChatComposer(state, window);
+    });
+    // The window's turn benchmark (bench/window-turn-bench.sh) types a message and presses Return as
+    // a user does; it learns here when the turn began and when it ended, and what the last message
+    // of the transcript then is (the reply, or an error).
+    ChatController *chat = state->chat();
+    QObject::connect(chat, &ChatController::chatIsSendingChanged, chat, [chat] {
+        static bool sending = false;
+        if (std::exchange(sending, chat->chatIsSending()) == sending)
+            return;
+        if (sending) {
+            std::printf("chat-turn-started\n");
+        } else {
+            const QList<ChatMessage> messages = chat->chatMessages();
+            const ChatMessage last = messages.isEmpty() ? ChatMessage() : messages.constLast();
+            // On one line: the role, then the text's start, encoded.
+            std::printf("chat-turn-finished %s %s\n", last.role.isEmpty() ? "none" : qPrintable(last.role),
+                        QUrl::toPercentEncoding(last.text.left(200)).constData());
+        }
+        std::fflush(stdout);
     });
 }
 

@@ -1,6 +1,6 @@
 // The Home dashboard's state: the refresh against a fake OpenClaw (re-entry, the probe's exit code
 // against its output, the control model taken from an "openrouter/" model, each list loaded only
-// while it reads "Not loaded"), the machine sample with its stop, and the token summary's text.
+// while it reads "Not loaded" and Home is shown), the machine sample with its stop, and the token summary's text.
 #include "home/HomeWorld.h"
 #include "support/ControllerFixture.h"
 #include "support/FakeOpenClaw.h"
@@ -236,6 +236,8 @@ TEST_F(HomeState, EachListLoadsOnlyWhileItsStatusReadsNotLoaded)
         {"jobs", [](const HomeWorld &w) { return w.cron.cronJobsStatus(); },
          [](HomeWorld &w, const QString &text) { w.cron.setCronJobsStatus(text); }},
     };
+    // Home is shown, as when its showing asks for the refresh.
+    world.core().setScreen(Navigation::Screen::Home);
     for (const Case &loaded : lists) {
         // Every list but this one reads as loaded, in words that only look alike.
         for (const Case &other : lists)
@@ -259,6 +261,22 @@ TEST_F(HomeState, EachListLoadsOnlyWhileItsStatusReadsNotLoaded)
     ASSERT_TRUE(waitUntil([this] { return !controller().isRefreshingHome(); }));
     settle();
     EXPECT_EQ(world.channels.channelsStatus(), QStringLiteral("Not loaded"));
+
+    // A user who has left Home before its reading answers (for the chat, right after a start) has
+    // no list loaded beside what they do there; Home's next showing loads them.
+    for (const Case &list : lists)
+        list.setStatus(world, QStringLiteral("Not loaded"));
+    controller().refreshHomeDashboard();
+    world.core().setScreen(Navigation::Screen::Chat);
+    ASSERT_TRUE(waitUntil([this] { return !controller().isRefreshingHome(); }));
+    settle();
+    for (const Case &list : lists)
+        EXPECT_EQ(list.status(world), QStringLiteral("Not loaded")) << list.name << " loaded with Home not shown";
+    world.core().setScreen(Navigation::Screen::Home);
+    refresh();
+    settle();
+    for (const Case &list : lists)
+        EXPECT_NE(list.status(world), QStringLiteral("Not loaded")) << list.name << " on Home's next showing";
 }
 
 TEST_F(HomeState, StoppingHidesTheGaugesZeroesTheFieldsAndDropsASampleOnItsWay)

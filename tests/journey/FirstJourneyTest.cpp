@@ -79,21 +79,7 @@ protected:
     // loaded with a 32K context.
     void fakeLMStudioServing(const QString &model, const QString &folder = {})
     {
-        const QString lms = (folder.isEmpty() ? bin->path() : folder) + QStringLiteral("/lms");
-        QDir().mkpath(QFileInfo(lms).path());
-        QFile script(lms);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        script.write(QStringLiteral("#!/bin/sh\n"
-                                    "case \"$1\" in\n"
-                                    "  ls) printf 'LLM    PARAMS    ARCH    SIZE    DEVICE\\n%1    4B    qwen3    2.50 GB    Local\\n' ;;\n"
-                                    "  ps) printf 'IDENTIFIER    MODEL    STATUS    SIZE    CONTEXT\\n%1    %1    IDLE    2.50GB    32768\\n' ;;\n"
-                                    "  get) echo 'Download completed' ;;\n"
-                                    "esac\n"
-                                    "exit 0\n")
-                         .arg(model)
-                         .toUtf8());
-        script.close();
-        QFile::setPermissions(lms, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        StubModelPeer::writeFakeLMStudio((folder.isEmpty() ? bin->path() : folder) + QStringLiteral("/lms"), model);
     }
 
     InstallerViewModel &state() { return harness->state(); }

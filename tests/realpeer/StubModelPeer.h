@@ -5,7 +5,9 @@
 #include "realpeer/SupervisedGatewayPeerTest.h"
 #include "support/MainThreadWait.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <QtCore/QThreadPool>
 
@@ -49,13 +51,14 @@ struct StubModelPeer
                                        << written.readAll().toStdString();
     }
 
-    // Starts the server and makes it the tool's "lmstudio" provider and the agents' default model.
-    // `openclaw` runs the tool with the given arguments. Fails the test (fatally) when the server
-    // does not start or the tool refuses the configuration.
+    // Starts the server (with `serverOptions`, as startServer) and makes it the tool's "lmstudio"
+    // provider and the agents' default model. `openclaw` runs the tool with the given arguments.
+    // Fails the test (fatally) when the server does not start or the tool refuses the configuration.
     void start(const QString &home,
-               const std::function<platform::ChildProcess::Collected(const QStringList &)> &openclaw)
+               const std::function<platform::ChildProcess::Collected(const QStringList &)> &openclaw,
+               const QStringList &serverOptions = {})
     {
-        ASSERT_NO_FATAL_FAILURE(startServer(home));
+        ASSERT_NO_FATAL_FAILURE(startServer(home, serverOptions));
         const QString provider
             = QStringLiteral(R"({"baseUrl":"http://127.0.0.1:%1/v1","api":"openai-completions","params":{"preload":false},"models":[{"id":"stub/qm-test","name":"QM Stub","contextWindow":32768,"maxTokens":1024}]})")
                   .arg(port);
@@ -65,6 +68,27 @@ struct StubModelPeer
                                   .arg(provider);
         const auto set = openclaw({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("--batch-json"), batch});
         ASSERT_EQ(set.exitStatus, 0) << platform::ChildProcess::decode(set.output + set.errors).toStdString();
+    }
+
+    // A fake `lms` at `path` (its folder made) that has `model` downloaded and loaded with a 32K
+    // context, as LM Studio's command line lists them. Fails the test (fatally) when it cannot be
+    // written.
+    static void writeFakeLMStudio(const QString &path, const QString &model)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile script(path);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        script.write(QStringLiteral("#!/bin/sh\n"
+                                    "case \"$1\" in\n"
+                                    "  ls) printf 'LLM    PARAMS    ARCH    SIZE    DEVICE\\n%1    4B    qwen3    2.50 GB    Local\\n' ;;\n"
+                                    "  ps) printf 'IDENTIFIER    MODEL    STATUS    SIZE    CONTEXT\\n%1    %1    IDLE    2.50GB    32768\\n' ;;\n"
+                                    "  get) echo 'Download completed' ;;\n"
+                                    "esac\n"
+                                    "exit 0\n")
+                         .arg(model)
+                         .toUtf8());
+        script.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };
 
