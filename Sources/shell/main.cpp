@@ -151,9 +151,9 @@ void reportBenchMarks(QQmlApplicationEngine &engine)
         if (qEnvironmentVariable("QUILLMERE_BENCH_SCREEN") == QLatin1String("chat-composer"))
             openChatComposer(state, window);
     });
-    // The window's turn benchmark (bench/window-turn-bench.sh) types a message and presses Return as
-    // a user does; it learns here when the turn began and when it ended, and what the last message
-    // of the transcript then is (the reply, or an error).
+    // The window's turn benchmark (bench/window-turn-bench.sh) types a message and sends it with
+    // Ctrl+Return as a user does; it learns here when the turn began and when it ended, and what the
+    // last message of the transcript then is (the reply, or an error).
     ChatController *chat = state->chat();
     QObject::connect(chat, &ChatController::chatIsSendingChanged, chat, [chat] {
         static bool sending = false;
